@@ -1,0 +1,101 @@
+#pragma once
+
+#include <OgreFrameListener.h>
+#include <OgrePrerequisites.h>
+#include <OgreTextureManager.h>
+#include <OgreVector.h>
+#include <OgreWindowEventUtilities.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace OIS
+{
+class InputManager;
+class Mouse;
+class Keyboard;
+class JoyStick;
+} // namespace OIS
+
+namespace Ogre
+{
+class Overlay;
+}
+
+/// The base frame listener: keyboard and mouse camera flight, toggle keys, screenshots and the statistics overlay.
+/// Everything runs on the render thread.
+class ExampleFrameListener : public Ogre::FrameListener, public OgreBites::WindowEventListener
+{
+public:
+    /// Creates unbuffered keyboard, mouse and (when one exists) joystick from the window's native handle.
+    ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera);
+
+    /// Uses devices made elsewhere (tests); the listener owns no input system then. `window` may be null.
+    ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera, OIS::Keyboard* keyboard, OIS::Mouse* mouse);
+
+    bool frameStarted(const Ogre::FrameEvent& evt) override;
+    bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
+    bool frameEnded(const Ogre::FrameEvent& evt) override;
+    ~ExampleFrameListener() override;
+
+    /// Writes the window's frame statistics and `mDebugText` into the statistics overlay's elements.
+    virtual void updateStatistics();
+    /// Reads held keys in the fixed table order; false ends the render loop.
+    virtual bool processKeyboard(const Ogre::FrameEvent& evt);
+    /// Mouse look, or sliding while the right button is held.
+    virtual bool processMouse(const Ogre::FrameEvent& evt);
+    /// Applies this frame's yaw, pitch and camera-relative move.
+    virtual void moveCamera();
+    /// Shows or hides "Core/DebugOverlay" when it exists.
+    virtual void showDebugOverlay(bool show);
+
+    void windowMoved(Ogre::RenderWindow* rw) override;
+    void windowResized(Ogre::RenderWindow* rw) override;
+    bool windowClosing(Ogre::RenderWindow* rw) override;
+    void windowClosed(Ogre::RenderWindow* rw) override;
+    void windowFocusChange(Ogre::RenderWindow* rw) override;
+
+    /// Writes one screenshot; the default writes the window's contents. Tests replace it.
+    std::function<void(const std::string& fileName)> mScreenshotWriter;
+
+    /// Shared by all listeners: whether P's camera read-out is on.
+    static bool sShowCameraDetails;
+
+protected:
+    Ogre::Camera* mCamera;
+    Ogre::Vector3 mMoveVector;
+    float mCurrentSpeed;
+    Ogre::RenderWindow* mWindow;
+    bool mStatsOn;
+    std::string mDebugText;
+    std::uint32_t mScreenshotCount;
+    float mMoveScale;
+    float mRotateScale;   ///< degrees this frame
+    float mToggleDelay;   ///< seconds until the next toggle key is accepted
+    Ogre::Radian mYawAngle;
+    Ogre::Radian mPitchAngle;
+    Ogre::TextureFilterOptions mFilterMode;
+    std::int32_t mAnisotropy;
+    std::int32_t mPolygonModeIndex;
+    float mMoveSpeed;     ///< world units per second
+    float mRotateSpeed;   ///< degrees per second
+    Ogre::Overlay* mDebugOverlay;
+    OIS::InputManager* mInputManager;
+    OIS::Mouse* mMouse;
+    OIS::Keyboard* mKeyboard;
+    OIS::JoyStick* mJoystick;
+
+private:
+    void initialiseFields();
+    void cycleTextureFiltering();
+    void takeScreenshot();
+    void cyclePolygonMode();
+};
+
+/// Set from a signal handler; the base listener ends the render loop when it is set.
+void requestRenderLoopStop();
+/// Whether SIGINT or SIGTERM (or a caller) has asked the render loop to end.
+bool renderLoopStopRequested();
+/// Routes SIGINT and SIGTERM to requestRenderLoopStop.
+void installStopSignalHandlers();

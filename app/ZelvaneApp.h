@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/ExampleApplication.h"
+
+#include <list>
+
+namespace CEGUI
+{
+class Listbox;
+class Window;
+class OgreRenderer;
+class System;
+} // namespace CEGUI
+namespace OgreOde
+{
+class World;
+class Space;
+class StepHandler;
+class InfinitePlaneGeometry;
+} // namespace OgreOde
+class RoomObject;
+
+/// The application: the room scene, its GUI, physics and room objects. Exactly one exists, `gApp`.
+class ZelvaneApp : public ExampleApplication
+{
+public:
+    ZelvaneApp();
+    ~ZelvaneApp() override;
+
+    CEGUI::Listbox* mInventoryList = nullptr;
+    CEGUI::Window* mGuiSheet = nullptr;
+    CEGUI::OgreRenderer* mGuiRenderer = nullptr;
+    CEGUI::System* mGuiSystem = nullptr;
+    OgreOde::World* mWorld = nullptr;
+    OgreOde::Space* mSpace = nullptr;
+    OgreOde::StepHandler* mStepHandler = nullptr;
+    OgreOde::InfinitePlaneGeometry* mFloorGeometry = nullptr;
+    /// Every room object added from the inventory, in creation order; the objects are not owned.
+    std::list<RoomObject*> mRoomObjects;
+
+protected:
+    void setupSceneManager() override;
+    void setupCamera() override;
+    void setupFrameListener() override;
+    void createScene() override;
+    void setupViewports() override;
+    void addResourceLocations() override;
+};
+
+/// The one application object.
+extern ZelvaneApp gApp;

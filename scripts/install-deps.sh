@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package Zelvane needs to build, run and test.
+# Does nothing when all of them are present.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake pkg-config
+    libogre-1.12-dev libcegui-mk2-dev libcegui-mk2-data libois-dev libode-dev
+    libxml2-dev libxwiimote-dev libx11-dev libglu1-mesa-dev libsdl2-dev
+    nlohmann-json3-dev
+    # run
+    libgl1-mesa-dri fonts-dejavu-core ogre-1.12-tools
+    # test
+    xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
