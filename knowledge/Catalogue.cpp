@@ -1,0 +1,303 @@
+#include "knowledge/Catalogue.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <locale>
+
+Catalogue gCatalogue;
+
+namespace
+{
+const std::size_t kNoGroup = static_cast<std::size_t>(-1);
+
+bool joinsGroup(const std::string& category, const std::string& groupName)
+{
+    if (category == groupName)
+        return true;
+    return category.size() > groupName.size() && category.compare(0, groupName.size(), groupName) == 0 &&
+           category[groupName.size()] == '&';
+}
+
+std::string inQuotes(const std::string& text)
+{
+    const std::size_t limit = 60;
+    if (text.size() <= limit)
+        return "\"" + text + "\"";
+    return "\"" + text.substr(0, limit) + "...\"";
+}
+} // namespace
+
+std::size_t Catalogue::findGroup(const std::string& category) const
+{
+    if (lookup == LookupMode::LinearScan)
+    {
+        for (std::size_t i = 0; i < mGroups.size(); ++i)
+            if (joinsGroup(category, mGroups[i]->name))
+                return i;
+        return kNoGroup;
+    }
+    // The groups a category can join are named by the whole category or by a part of it that ends right before
+    // an "&"; the earliest of those that exist is the one a walk in order meets first.
+    std::size_t best = kNoGroup;
+    auto consider = [&](const std::string& name)
+    {
+        auto found = mGroupByName.find(name);
+        if (found != mGroupByName.end() && found->second < best)
+            best = found->second;
+    };
+    consider(category);
+    for (std::size_t i = 0; i < category.size(); ++i)
+        if (category[i] == '&')
+            consider(category.substr(0, i));
+    return best;
+}
+
+void Catalogue::addEntry(std::unique_ptr<CatalogueEntry> entry)
+{
+    std::size_t group = findGroup(entry->category);
+    if (group == kNoGroup)
+    {
+        group = mGroups.size();
+        auto founded = std::make_unique<CatalogueGroup>();
+        founded->name = entry->category;
+        mGroups.push_back(std::move(founded));
+        mGroupByName.emplace(entry->category, group);
+    }
+    // An entry found by name is the first in group order; a later group never displaces an earlier one, and
+    // within a group the earlier entry stays first.
+    auto found = mFirstByName.find(entry->name);
+    if (found == mFirstByName.end())
+        mFirstByName.emplace(entry->name, EntryPlace{entry.get(), group});
+    else if (group < found->second.group)
+        found->second = EntryPlace{entry.get(), group};
+    mGroups[group]->entries.push_back(std::move(entry));
+}
+
+int Catalogue::findEntry(const std::string& name, const CatalogueEntry*& entry) const
+{
+    if (lookup == LookupMode::LinearScan)
+    {
+        for (const auto& group : mGroups)
+            for (const auto& candidate : group->entries)
+                if (candidate->name == name)
+                {
+                    entry = candidate.get();
+                    return 0;
+                }
+        return 1;
+    }
+    auto found = mFirstByName.find(name);
+    if (found == mFirstByName.end())
+        return 1;
+    entry = found->second.entry;
+    return 0;
+}
+
+void Catalogue::clear()
+{
+    entryCount = 0;
+    mGroups.clear();
+    mGroupByName.clear();
+    mFirstByName.clear();
+}
+
+CatalogueReader::CatalogueReader(std::istream& in, std::string fileName, Ontology& ontology, CatalogueLoadLog& log)
+    : mIn(in), mFileName(std::move(fileName)), mOntology(ontology), mLog(log)
+{
+}
+
+void CatalogueReader::report(int line, const std::string& where, const std::string& message)
+{
+    KnowledgeDiagnostic diagnostic;
+    diagnostic.file = mFileName;
+    diagnostic.line = line;
+    diagnostic.where = where;
+    diagnostic.message = message;
+    mLog.diagnostics.push_back(diagnostic);
+}
+
+void CatalogueReader::skipBlanks()
+{
+    // The blanks that stream extraction would skip, counted here so every token knows its line.
+    const std::ctype<char>& ctype = std::use_facet<std::ctype<char>>(mIn.getloc());
+    while (mIn.good())
+    {
+        const int c = mIn.peek();
+        if (c == std::char_traits<char>::eof() || !ctype.is(std::ctype_base::space, static_cast<char>(c)))
+            break;
+        if (mIn.get() == '\n')
+            ++mLine;
+    }
+}
+
+bool CatalogueReader::readWord(std::string& word)
+{
+    skipBlanks();
+    std::string token;
+    if (!(mIn >> token))
+        return false;
+    word = std::move(token);
+    return true;
+}
+
+int CatalogueReader::readNumber(std::int32_t& value, const CatalogueEntry& entry, const char* what)
+{
+    skipBlanks();
+    const int line = mLine;
+    int number = 0;
+    if (mIn >> number)
+    {
+        value = number;
+        return 0;
+    }
+    if (mIn.eof())
+        return 1;
+    // A token that is not a number: stream extraction cannot go on from here, so reading ends.
+    const bool outOfRange = number == INT_MAX || number == INT_MIN;
+    mIn.clear();
+    std::string rest;
+    mIn >> rest;
+    mIn.setstate(std::ios::failbit);
+    report(line, "entry " + inQuotes(entry.name),
+           std::string(what) + (outOfRange ? " is out of the 32-bit range" : " is not a number") + " (at " +
+               inQuotes(rest) + "); the entry is dropped and reading stops here");
+    return 2;
+}
+
+void CatalogueReader::reportCutShort(const CatalogueEntry& entry, const char* missing)
+{
+    report(mEntryLine, "entry " + inQuotes(entry.name),
+           std::string("cut short by the end of the file before its ") + missing +
+               "; the rest keeps its initial values");
+}
+
+int CatalogueReader::readCatalogueEntry(CatalogueEntry& entry)
+{
+    entry.attributes.clear();
+    skipBlanks();
+    mEntryLine = mLine;
+    readWord(entry.name);
+    if (entry.name == "NotSpecified")
+        return 1;
+
+    const char* cutShortBefore = nullptr;
+    auto readInteger = [&](std::int32_t& value, const char* what)
+    {
+        if (cutShortBefore != nullptr)
+            return 0;
+        const int result = readNumber(value, entry, what);
+        if (result == 1)
+            cutShortBefore = what;
+        return result;
+    };
+    if (readInteger(entry.code, "code") == 2)
+        return 2;
+    std::int32_t pairCount = 0;
+    if (readInteger(pairCount, "pair count") == 2)
+        return 2;
+    if (pairCount < 0)
+        report(mEntryLine, "entry " + inQuotes(entry.name),
+               "negative pair count " + std::to_string(pairCount) + "; no pairs read");
+    // The count is never trusted for memory: pairs are appended one by one while the file lasts.
+    for (std::int32_t i = 0; i < pairCount && cutShortBefore == nullptr; ++i)
+    {
+        AttributePair pair;
+        if (!readWord(pair.first))
+        {
+            cutShortBefore = "attribute pairs";
+            break;
+        }
+        if (!readWord(pair.second))
+            cutShortBefore = "attribute pairs";
+        entry.attributes.push_back(std::move(pair));
+    }
+    if (cutShortBefore == nullptr && !readWord(entry.massFile))
+        cutShortBefore = "mass-properties file";
+    std::string line = "Loading " + entry.massFile;
+    if (mLog.printConsole)
+    {
+        const std::string printed = line + "\n";
+        std::fwrite(printed.data(), 1, printed.size(), stdout);
+    }
+    mLog.console.push_back(std::move(line));
+    if (cutShortBefore == nullptr && !readWord(entry.mesh))
+        cutShortBefore = "mesh";
+    if (cutShortBefore == nullptr && !readWord(entry.category))
+        cutShortBefore = "category";
+    if (cutShortBefore != nullptr)
+        reportCutShort(entry, cutShortBefore);
+
+    mOntology.lookUpElementShape(entry.category, entry.scaleFlag, entry.shapeType, entry.macroSymmetry,
+                                 entry.microSymmetry);
+    ElementInstance instance;
+    instance.objectName = entry.name;
+    instance.attributes = entry.attributes;
+    mOntology.addElementInstance(entry.category, instance);
+    return 0;
+}
+
+void loadCatalogueFromStream(std::istream& in, const std::string& fileName, Catalogue& catalogue, Ontology& ontology,
+                             CatalogueLoadLog& log)
+{
+    CatalogueReader reader(in, fileName, ontology, log);
+    // A failed stream can read nothing more, so it ends the loop as the end of the file does.
+    while (!in.eof() && !in.fail())
+    {
+        auto entry = std::make_unique<CatalogueEntry>();
+        const int result = reader.readCatalogueEntry(*entry);
+        if (result == 1)
+            continue;
+        if (result == 2)
+            break;
+        entry->index = catalogue.entryCount;
+        ++catalogue.entryCount;
+        log.entryLines.push_back(reader.entryLine());
+        catalogue.addEntry(std::move(entry));
+    }
+}
+
+bool loadCatalogue(const std::string& path, Catalogue& catalogue, Ontology& ontology, CatalogueLoadLog& log)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        KnowledgeDiagnostic diagnostic;
+        diagnostic.file = path;
+        diagnostic.message = std::string("cannot be read: ") + std::strerror(errno);
+        diagnostic.fileUnreadable = true;
+        log.diagnostics.push_back(diagnostic);
+        return false;
+    }
+    // Numbers and blanks as the C locale has them, whatever the process locale is.
+    in.imbue(std::locale::classic());
+    loadCatalogueFromStream(in, path, catalogue, ontology, log);
+    return true;
+}
+
+std::vector<KnowledgeDiagnostic> loadCatalogue(const std::string& path)
+{
+    CatalogueLoadLog log;
+    loadCatalogue(path, gCatalogue, gOntology, log);
+    return log.diagnostics;
+}
+
+int readCatalogueEntry(std::istream& in, CatalogueEntry& entry)
+{
+    CatalogueLoadLog log;
+    CatalogueReader reader(in, "", gOntology, log);
+    return reader.readCatalogueEntry(entry);
+}
+
+void addCatalogueEntry(std::unique_ptr<CatalogueEntry> entry)
+{
+    gCatalogue.addEntry(std::move(entry));
+}
+
+int findCatalogueEntry(const std::string& name, const CatalogueEntry*& entry)
+{
+    return gCatalogue.findEntry(name, entry);
+}

@@ -1,0 +1,21 @@
+#include "knowledge/KnowledgeDiagnostic.h"
+
+std::string formatDiagnostic(const KnowledgeDiagnostic& diagnostic)
+{
+    std::string text = diagnostic.file;
+    if (diagnostic.line > 0)
+        text += ":" + std::to_string(diagnostic.line);
+    text += ": ";
+    if (!diagnostic.where.empty())
+        text += diagnostic.where + ": ";
+    text += diagnostic.message;
+    return text;
+}
+
+bool anyFileUnreadable(const std::vector<KnowledgeDiagnostic>& diagnostics)
+{
+    for (const KnowledgeDiagnostic& diagnostic : diagnostics)
+        if (diagnostic.fileUnreadable)
+            return true;
+    return false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "knowledge/Catalogue.h"
+#include "knowledge/Ontology.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+/// JSON with keys kept in the order they are written.
+using KbJson = nlohmann::ordered_json;
+
+/// The ontology as `zelvane-kb dump` writes it: {"rooms": [...], "elements": [...]}.
+KbJson ontologyToJson(const Ontology& ontology);
+/// The catalogue as `zelvane-kb dump` writes it: {"entryCount": N, "groups": [...]}.
+KbJson catalogueToJson(const Catalogue& catalogue);
+
+/// `zelvane-kb check [--ontology F] [--catalogue F] [--media DIR]`: the author's report on `out`.
+/// Returns 0 when nothing needs fixing, 1 when something does, 2 when a file cannot be read at all.
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+/// `zelvane-kb dump --ontology F --catalogue F`: one JSON object on `out`. Returns 0, or 2 when a file cannot be
+/// read or parsed (reported on `err`).
+int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+/// The usage text of `zelvane-kb`.
+std::string kbUsage();
