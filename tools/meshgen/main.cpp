@@ -1,0 +1,115 @@
+// zelvane-meshgen: writes the room's object meshes and the floor tile as .mesh files.
+//   zelvane-meshgen [--materials DIR] [--verbose] OUTDIR
+// With --materials the material scripts in DIR are parsed and every material a mesh names must be defined there.
+
+#include "tools/meshgen/MeshWriter.h"
+#include "tools/meshgen/Objects.h"
+
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreException.h>
+#include <OgreLogManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreMeshManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+const char* const kGroup = "ZelvaneMeshgen";
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zelvane-meshgen [--materials DIR] [--verbose] OUTDIR\n");
+    return 2;
+}
+
+int run(const std::string& materials, const std::string& outDir, bool verbose)
+{
+    using namespace zelvane::meshgen;
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup(kGroup);
+    if (!materials.empty())
+    {
+        groups.addResourceLocation(materials, "FileSystem", kGroup);
+        groups.initialiseResourceGroup(kGroup);
+    }
+    Ogre::MaterialManager& materialManager = Ogre::MaterialManager::getSingleton();
+    int failures = 0;
+    for (const NamedModel& named : buildRoomModels())
+    {
+        for (const auto& part : named.model.parts())
+            if (!materialManager.resourceExists(part.first, kGroup))
+            {
+                if (!materials.empty())
+                {
+                    std::fprintf(stderr, "zelvane-meshgen: %s uses material %s, which %s does not define\n",
+                                 named.mesh.c_str(), part.first.c_str(), materials.c_str());
+                    ++failures;
+                }
+                // The name is stored in the mesh only if a material of that name exists now.
+                materialManager.create(part.first, kGroup);
+            }
+        Ogre::MeshPtr mesh = makeMesh(named.model, named.mesh, kGroup);
+        writeMesh(mesh, outDir + "/" + named.mesh);
+        if (verbose)
+        {
+            const Ogre::AxisAlignedBox& box = mesh->getBounds();
+            const Ogre::Vector3 size = box.getSize();
+            std::printf("%-18s %4zu triangles  %6.2f x %6.2f x %6.2f\n", named.mesh.c_str(),
+                        named.model.triangleCount(), size.x, size.y, size.z);
+        }
+        Ogre::MeshManager::getSingleton().remove(mesh);
+    }
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string materials, outDir;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--materials" && i + 1 < argc)
+            materials = argv[++i];
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (!arg.empty() && arg[0] != '-' && outDir.empty())
+            outDir = arg;
+        else
+            return usage();
+    }
+    if (outDir.empty())
+        return usage();
+
+    // The engine without a render system: a quiet log first, software buffers, default materials.
+    auto log = std::make_unique<Ogre::LogManager>();
+    log->createLog("meshgen.log", true, false, true);
+    int status = 1;
+    {
+        auto root = std::make_unique<Ogre::Root>("", "", "");
+        auto buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
+        try
+        {
+            Ogre::MaterialManager::getSingleton().initialise();
+            status = run(materials, outDir, verbose);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            std::fprintf(stderr, "zelvane-meshgen: %s\n", e.getFullDescription().c_str());
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "zelvane-meshgen: %s\n", e.what());
+        }
+        Ogre::MeshManager::getSingleton().removeAll();
+        root.reset();
+    }
+    return status;
+}
