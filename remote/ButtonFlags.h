@@ -1,0 +1,54 @@
+#pragma once
+
+// The 11 remote buttons in the program's order, and the press/release flags that the kit's reading thread sets
+// and the render thread consumes.
+
+#include <atomic>
+#include <cstdint>
+
+/// Button indices: the order of the flag arrays.
+enum RemoteButtonIndex : int
+{
+    ButtonUp = 0,
+    ButtonDown,
+    ButtonLeft,
+    ButtonRight,
+    ButtonA,
+    ButtonB,
+    ButtonPlus,
+    ButtonMinus,
+    ButtonOne,
+    ButtonTwo,
+    ButtonHome,
+    kButtonCount
+};
+
+/// Each button's bit in the kit's button bits, by index.
+extern const std::uint16_t kButtonBits[kButtonCount];
+/// Each button's name ("Up", ..., "Home"), by index.
+extern const char* const kButtonNames[kButtonCount];
+/// The order in which pending flags are handled each frame (Minus comes before Plus).
+extern const RemoteButtonIndex kDispatchOrder[kButtonCount];
+
+/// Per-button press and release flags shared by two threads without locks. The kit's reading thread is the only
+/// one that sets flags and tracks which buttons are down; the render thread is the only one that clears them.
+/// A press and a release arriving before the render thread looks are both kept (it handles the press first).
+class ButtonFlags
+{
+public:
+    /// Kit thread: compares the new button bits with the known state and flags every edge.
+    void recordEdges(std::uint16_t buttons);
+    /// Kit thread: the remote is gone, so every button still down is released.
+    void releaseAll();
+    /// Render thread: true (and cleared) when a press of `button` waits.
+    bool takePressed(int button) { return mPressed[button].exchange(false); }
+    /// Render thread: true (and cleared) when a release of `button` waits.
+    bool takeReleased(int button) { return mReleased[button].exchange(false); }
+    /// Last known state of a button (kit thread's view).
+    bool isDown(int button) const { return mDown[button].load(); }
+
+private:
+    std::atomic<bool> mDown[kButtonCount] = {};
+    std::atomic<bool> mPressed[kButtonCount] = {};
+    std::atomic<bool> mReleased[kButtonCount] = {};
+};

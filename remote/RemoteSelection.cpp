@@ -1,0 +1,74 @@
+#include "remote/RemoteSelection.h"
+
+#include "remote/DeviceSource.h"
+#include "remote/ReplaySource.h"
+#include "remote/TraceRecorder.h"
+#include "remote/Wiimote.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+RemoteSelection parseRemoteSelection(const char* value)
+{
+    RemoteSelection selection;
+    const std::string text = value != nullptr ? value : "";
+    if (text.empty() || text == "device")
+        return selection;
+    const std::size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    if (colon != std::string::npos && (kind == "replay" || kind == "record"))
+    {
+        selection.kind = kind == "replay" ? RemoteSelection::Kind::Replay : RemoteSelection::Kind::Record;
+        selection.file = text.substr(colon + 1);
+        if (selection.file.empty())
+            throw std::invalid_argument(std::string(kRemoteEnvironmentVariable) + "=" + text +
+                                        ": the file name after \"" + kind + ":\" is missing");
+        return selection;
+    }
+    throw std::invalid_argument(std::string(kRemoteEnvironmentVariable) + "=" + text +
+                                " is not understood; use \"device\", \"replay:FILE\" or \"record:FILE\"");
+}
+
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
+{
+    switch (selection.kind)
+    {
+    case RemoteSelection::Kind::Replay:
+    {
+        std::shared_ptr<TraceReplay> replay;
+        try
+        {
+            replay = TraceReplay::load(selection.file, true);
+        }
+        catch (const TraceError& error)
+        {
+            throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
+        }
+        return [replay] { return std::make_unique<wiimote>(replay->makeSource()); };
+    }
+    case RemoteSelection::Kind::Record:
+    {
+        std::shared_ptr<TraceRecorder> recorder;
+        try
+        {
+            recorder = std::make_shared<TraceRecorder>(selection.file);
+        }
+        catch (const std::runtime_error& error)
+        {
+            throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
+        }
+        return [recorder] {
+            return std::make_unique<wiimote>(
+                std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
+        };
+    }
+    case RemoteSelection::Kind::Device:
+        break;
+    }
+    return [] { return std::make_unique<wiimote>(); };
+}
+
+RemoteFactory remoteFactoryFromEnvironment()
+{
+    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Which remote the program talks to, chosen with the environment variable ZELVANE_REMOTE:
+//   unset, empty or "device"  the real Wii Remote
+//   "replay:FILE"             a trace played back in real time
+//   "record:FILE"             the real Wii Remote, recorded into FILE
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class wiimote;
+
+/// The parsed choice.
+struct RemoteSelection
+{
+    enum class Kind
+    {
+        Device,
+        Replay,
+        Record
+    };
+    Kind kind = Kind::Device;
+    std::string file; ///< the trace for Replay and Record
+};
+
+/// Makes a new, unconnected remote each time it is called (one per connection attempt after a loss).
+using RemoteFactory = std::function<std::unique_ptr<wiimote>()>;
+
+/// Name of the environment variable.
+constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
+
+/// Parses the variable's value (null when unset). Throws std::invalid_argument with a message for people.
+RemoteSelection parseRemoteSelection(const char* value);
+/// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
+/// at start-up; throws std::runtime_error with a message for people.
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
+/// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
+RemoteFactory remoteFactoryFromEnvironment();

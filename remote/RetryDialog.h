@@ -1,0 +1,15 @@
+#pragma once
+
+// The question asked while no Wii Remote answers.
+
+/// The person's answer.
+enum class RetryAnswer
+{
+    Retry,
+    Cancel
+};
+
+/// Shows "No Wii Remote connected! Please connect and retry." (caption "Error!") with Retry and Cancel and waits for
+/// the answer. Without a display (no DISPLAY or WAYLAND_DISPLAY, or the box cannot be shown) it writes the message
+/// to standard error and answers Cancel at once, so an unattended run ends instead of waiting for nobody.
+RetryAnswer showRetryDialog();

@@ -1,0 +1,366 @@
+// zelvane-remote: remote diagnostics. probe and record talk to the real remote in real time; replay runs a trace
+// through the program's own per-frame remote pipeline in simulated time and prints one JSON object per frame.
+
+#include "remote/DeviceSource.h"
+#include "remote/RemotePipeline.h"
+#include "remote/ReplaySource.h"
+#include "remote/TraceFormat.h"
+#include "remote/TraceRecorder.h"
+#include "remote/Wiimote.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char* const kUsage =
+    "usage: zelvane-remote COMMAND [ARGS]\n"
+    "\n"
+    "  probe [--window WxH]\n"
+    "      Connect the real Wii Remote and print, 60 times a second, its buttons, acceleration,\n"
+    "      IR dots, the pointer, the depth and the MotionPlus state. Ctrl+C ends.\n"
+    "  record FILE [--window WxH]\n"
+    "      Record the real Wii Remote into the trace FILE until Ctrl+C.\n"
+    "  replay TRACE [--frame-time S] [--window WxH]\n"
+    "      Run TRACE through the program's per-frame remote work in simulated time and print one\n"
+    "      JSON object per frame (defaults: frame time 0.016 s, window 1024x768).\n"
+    "  --help\n"
+    "      Show this text.\n"
+    "\n"
+    "Exit status: 0 done; 1 no remote found, remote lost, or a bad trace line (what came before it\n"
+    "is played); 2 wrong arguments or a trace that cannot be read at all.\n";
+
+const char* const kNoRemoteHints =
+    "  - pair the remote once with bluetoothctl (see the README), then press any of its buttons to connect;\n"
+    "  - `dmesg | grep -i wii` should show \"Nintendo Wii Remote\" once the kernel driver has it;\n"
+    "  - you need read access to its /dev/input/event* devices (install the udev rule, log in again).\n";
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void onInterrupt(int)
+{
+    gInterrupted = 1;
+}
+
+struct UsageError
+{
+    std::string message;
+};
+
+struct Options
+{
+    std::string command;
+    std::string file;
+    double frameTime = 0.016;
+    int windowWidth = 1024;
+    int windowHeight = 768;
+};
+
+Options parseArguments(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string
+        {
+            if (i + 1 >= argc)
+                throw UsageError{arg + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+        {
+            options.command = "help";
+            return options;
+        }
+        if (arg == "--frame-time")
+        {
+            const std::string text = value();
+            char* end = nullptr;
+            options.frameTime = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(options.frameTime) || options.frameTime <= 0)
+                throw UsageError{"--frame-time wants a positive number of seconds, not \"" + text + "\""};
+        }
+        else if (arg == "--window")
+        {
+            const std::string text = value();
+            int width = 0, height = 0;
+            char rest = 0;
+            if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 2 || height < 2)
+                throw UsageError{"--window wants WIDTHxHEIGHT in pixels (at least 2x2), not \"" + text + "\""};
+            options.windowWidth = width;
+            options.windowHeight = height;
+        }
+        else if (arg.size() > 1 && arg[0] == '-')
+            throw UsageError{"unknown option " + arg};
+        else
+            positional.push_back(arg);
+    }
+    if (positional.empty())
+        throw UsageError{"no command given"};
+    options.command = positional[0];
+    const bool wantsFile = options.command == "record" || options.command == "replay";
+    if (options.command != "probe" && !wantsFile)
+        throw UsageError{"unknown command \"" + options.command + "\""};
+    if (wantsFile && positional.size() < 2)
+        throw UsageError{options.command + " needs a file"};
+    if (positional.size() > (wantsFile ? 2u : 1u))
+        throw UsageError{"too many arguments for " + options.command};
+    if (options.command == "probe" && options.frameTime != 0.016)
+        throw UsageError{"--frame-time belongs to replay"};
+    if (wantsFile)
+        options.file = positional[1];
+    return options;
+}
+
+/// Keeps what the pipeline wrote into the text panel.
+class RecordingText : public TextSink
+{
+public:
+    void setText(const std::string& name, const std::string& text) override { mLines[name] = text; }
+    std::string line(const std::string& name) const
+    {
+        auto found = mLines.find(name);
+        return found == mLines.end() ? std::string() : found->second;
+    }
+
+private:
+    std::map<std::string, std::string> mLines;
+};
+
+/// The tool has no GUI: the pipeline's mouse calls go nowhere (the pointer is printed from the pipeline).
+class NoGui : public GuiMouseSink
+{
+public:
+    void injectMousePosition(float, float) override {}
+    void injectMouseButtonDown(GuiMouseButton) override {}
+    void injectMouseButtonUp(GuiMouseButton) override {}
+};
+
+nlohmann::ordered_json floats(std::initializer_list<float> values)
+{
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (float v : values)
+        array.push_back(jsonFloat(v));
+    return array;
+}
+
+std::string frameLine(long frame, double t, const RemotePipeline& pipeline, const RemoteFrameResult& result,
+                      const RecordingText& text, const wiimote& remote)
+{
+    nlohmann::ordered_json line;
+    line["frame"] = frame;
+    line["t"] = t;
+    line["connected"] = result.connected;
+    if (!result.connected)
+        return line.dump();
+    const IrTracker& tracker = pipeline.tracker();
+    line["numDots"] = tracker.numDots;
+    line["irX"] = tracker.x;
+    line["irY"] = tracker.y;
+    line["irZ"] = jsonFloat(tracker.z);
+    line["state"] = tracker.state;
+    line["distance"] = jsonFloat(tracker.distance);
+    line["smoothedDepth"] = jsonFloat(gSmoothedDepth);
+    line["roll"] = jsonFloat(tracker.roll);
+    line["pointer"] = floats({pipeline.pointerX(), pipeline.pointerY()});
+    const Ogre::Quaternion& q = pipeline.remoteOrientation();
+    line["orientation"] = floats({q.w, q.x, q.y, q.z});
+    const Ogre::Vector3& a = pipeline.handAcceleration();
+    line["handAcceleration"] = floats({a.x, a.y, a.z});
+    line["debugtxt"] = text.line("debugtxt");
+    line["leds"] = remote.ledBits();
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    for (int i = 0; i < result.eventCount; ++i)
+        events.push_back(std::string(kButtonNames[result.events[i].button]) +
+                         (result.events[i].pressed ? " pressed" : " released"));
+    line["events"] = events;
+    return line.dump();
+}
+
+int replay(const Options& options)
+{
+    bool badLine = false;
+    std::shared_ptr<TraceReplay> trace;
+    try
+    {
+        trace = TraceReplay::load(options.file, false,
+                                  [&badLine](const std::string& message)
+                                  {
+                                      std::fflush(stdout);
+                                      std::fprintf(stderr, "zelvane-remote: %s\n", message.c_str());
+                                      badLine = true;
+                                  });
+    }
+    catch (const TraceError& error)
+    {
+        std::fprintf(stderr, "zelvane-remote: %s\n", error.what());
+        return 2;
+    }
+    RecordingText text;
+    NoGui gui;
+    NoGrabActions grabbing;
+    // Nobody to ask: a remote that cannot be replaced after a "gone" stays disconnected.
+    RemotePipeline pipeline([trace] { return std::make_unique<wiimote>(trace->makeSource()); }, text, gui,
+                            [] { return false; });
+    pipeline.connectRemote(options.windowWidth, options.windowHeight);
+    const double last = trace->lastTime();
+    for (long frame = 1;; ++frame)
+    {
+        const double t = static_cast<double>(frame) * options.frameTime;
+        trace->advanceTo(t);
+        RemoteFrameInput input;
+        input.timeSinceLastFrame = static_cast<float>(options.frameTime);
+        input.windowWidth = options.windowWidth;
+        input.windowHeight = options.windowHeight;
+        const RemoteFrameResult result = pipeline.frameEnded(input, grabbing);
+        std::printf("%s\n", frameLine(frame, t, pipeline, result, text, pipeline.remote()).c_str());
+        if (t + TraceReplay::kTimeSlack >= last)
+            break;
+    }
+    std::fflush(stdout);
+    return badLine ? 1 : 0;
+}
+
+std::string buttonList(std::uint16_t bits)
+{
+    std::string names;
+    for (int i = 0; i < kButtonCount; ++i)
+        if (bits & kButtonBits[i])
+            names += (names.empty() ? "" : "+") + std::string(kButtonNames[i]);
+    return names.empty() ? "-" : names;
+}
+
+std::string probeLine(double t, const RemotePipeline& pipeline, wiimote& remote)
+{
+    const wiimote_state& s = remote.snapshot();
+    char text[512];
+    int n = std::snprintf(text, sizeof text, "t=%8.3f buttons=%-12s accel=(%+.2f %+.2f %+.2f) ir=", t,
+                          buttonList(s.buttons).c_str(), static_cast<double>(s.accelX), static_cast<double>(s.accelY),
+                          static_cast<double>(s.accelZ));
+    for (const wiimote_ir_dot& dot : s.irDots)
+    {
+        if (dot.visible)
+            n += std::snprintf(text + n, sizeof text - n, "(%4d,%3d) ", dot.rawX, dot.rawY);
+        else
+            n += std::snprintf(text + n, sizeof text - n, "    -      ");
+    }
+    const char* motionPlus =
+        remote.motionPlusEnabled() ? "enabled" : (remote.motionPlusDetected() ? "detected" : "none");
+    n += std::snprintf(text + n, sizeof text - n, "pointer=(%6.1f,%6.1f) depth=%6.1f mp=%s",
+                       static_cast<double>(pipeline.pointerX()), static_cast<double>(pipeline.pointerY()),
+                       static_cast<double>(gSmoothedDepth), motionPlus);
+    if (remote.motionPlusEnabled())
+        std::snprintf(text + n, sizeof text - n, " yaw=%+7.1f pitch=%+7.1f roll=%+7.1f",
+                      static_cast<double>(s.motionPlusYawRate), static_cast<double>(s.motionPlusPitchRate),
+                      static_cast<double>(s.motionPlusRollRate));
+    return text;
+}
+
+// probe and record: the real remote in real time at 60 frames a second.
+int live(const Options& options)
+{
+    std::shared_ptr<TraceRecorder> recorder;
+    if (options.command == "record")
+    {
+        try
+        {
+            recorder = std::make_shared<TraceRecorder>(options.file);
+        }
+        catch (const std::runtime_error& error)
+        {
+            std::fprintf(stderr, "zelvane-remote: %s\n", error.what());
+            return 2;
+        }
+    }
+    RemoteFactory factory = [recorder]() -> std::unique_ptr<wiimote>
+    {
+        if (recorder)
+            return std::make_unique<wiimote>(
+                std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
+        return std::make_unique<wiimote>(std::make_unique<DeviceSource>());
+    };
+    RecordingText text;
+    NoGui gui;
+    NoGrabActions grabbing;
+    RemotePipeline pipeline(factory, text, gui, [] { return false; });
+    if (!pipeline.connectRemote(options.windowWidth, options.windowHeight))
+    {
+        std::fprintf(stderr, "zelvane-remote: no Wii Remote found: %s\n%s", pipeline.remote().connectFailure().c_str(),
+                     kNoRemoteHints);
+        return 1;
+    }
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    if (recorder)
+        std::fprintf(stderr, "zelvane-remote: recording into %s; Ctrl+C ends\n", options.file.c_str());
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period = std::chrono::microseconds(16667);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    Clock::time_point next = start + period;
+    int status = 0;
+    while (!gInterrupted)
+    {
+        std::this_thread::sleep_until(next);
+        next += period;
+        const Clock::time_point now = Clock::now();
+        RemoteFrameInput input;
+        input.timeSinceLastFrame = std::chrono::duration<float>(now - last).count();
+        input.windowWidth = options.windowWidth;
+        input.windowHeight = options.windowHeight;
+        last = now;
+        const RemoteFrameResult result = pipeline.frameEnded(input, grabbing);
+        if (result.cancelled || !result.connected)
+        {
+            std::fprintf(stderr, "zelvane-remote: the remote was lost\n");
+            status = recorder ? 0 : 1;
+            break;
+        }
+        if (!recorder)
+            std::printf(
+                "%s\n",
+                probeLine(std::chrono::duration<double>(now - start).count(), pipeline, pipeline.remote()).c_str());
+    }
+    if (recorder)
+    {
+        pipeline.remote().disconnect();
+        std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", recorder->lines(), options.file.c_str());
+    }
+    return status;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try
+    {
+        options = parseArguments(argc, argv);
+    }
+    catch (const UsageError& error)
+    {
+        std::fprintf(stderr, "zelvane-remote: %s (try --help)\n", error.message.c_str());
+        return 2;
+    }
+    if (options.command == "help")
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.command == "replay")
+        return replay(options);
+    return live(options);
+}
