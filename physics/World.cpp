@@ -207,3 +207,28 @@ void World::collidePair(dGeomID o1, dGeomID o2)
 }
 
 } // namespace OgreOde
+
+namespace OgreOde
+{
+
+void World::_registerBody(Body* body)
+{
+    mBodies.push_back(body);
+}
+
+void World::_unregisterBody(Body* body)
+{
+    removeFrom(mBodies, body);
+}
+
+void World::_registerGeometry(Geometry* geometry)
+{
+    mGeometries.push_back(geometry);
+}
+
+void World::_unregisterGeometry(Geometry* geometry)
+{
+    removeFrom(mGeometries, geometry);
+}
+
+} // namespace OgreOde
