@@ -1,0 +1,155 @@
+// The whole program under a private Xvfb with Mesa's software GL: window, overlays, keys, screenshots, ending.
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kWindowTitle = "OGRE Render Window";
+
+class WholeProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        // A run folder of its own: the program writes its logs and screenshots into the working directory.
+        work = fs::temp_directory_path() /
+               ("zelvane-run-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
+        fs::copy_file(fs::path(ZELVANE_RUN_DIR) / "resources.cfg", work / "resources.cfg");
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(work);
+        else
+            std::cerr << "run folder kept: " << work << "\n";
+    }
+
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> env = {})
+    {
+        env.push_back("DISPLAY=" + x.display());
+        return std::make_unique<ChildProcess>(ZELVANE_RUN_DIR "/zelvane", work.string(), env);
+    }
+
+    std::string log() const
+    {
+        std::ifstream in(work / "Ogre.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    XSession x;
+    fs::path work;
+};
+
+bool isGreen(int r, int g, int b)
+{
+    return g > 150 && r < 100 && b < 100;
+}
+bool isStatsText(int r, int g, int b)
+{
+    return r > 150 && g > 150 && b > 80;
+}
+
+TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
+{
+    auto app = start();
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    x.focus(window);
+    sleep(2); // a few frames, so the statistics have been written
+    x.tap("Print");
+    const fs::path shot = work / "screenshot_1.png";
+    for (int i = 0; i < 50 && !fs::exists(shot); ++i)
+        usleep(100000);
+    ASSERT_TRUE(fs::exists(shot));
+    usleep(500000);
+    x.tap("Escape");
+    EXPECT_EQ(app->wait(20), 0) << app->standardError();
+
+    Rgb image;
+    ASSERT_TRUE(readImage(shot.string(), image));
+    EXPECT_EQ(image.width, 1024);
+    EXPECT_EQ(image.height, 768);
+    EXPECT_GT(image.count(0, 0, image.width, image.height, [](int r, int g, int b) { return r + g + b > 0; }), 0)
+        << "the screenshot is all one colour";
+    // The text panel's lines, top left, in green.
+    EXPECT_GT(image.count(0, 0, 300, 160, isGreen), 100);
+    EXPECT_EQ(image.count(300, 0, 1024, 600, isGreen), 0);
+    // The statistics overlay, bottom left.
+    EXPECT_GT(image.count(0, 640, 300, 768, isStatsText), 100);
+
+    const std::string text = log();
+    EXPECT_NE(text.find("*** Initializing OIS ***"), std::string::npos);
+    EXPECT_NE(text.find("OGRE Shutdown"), std::string::npos);
+}
+
+TEST_F(WholeProgramTest, QEndsWithStatusZero)
+{
+    auto app = start();
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    x.focus(window);
+    sleep(1); // let the program reach its render loop
+    x.tap("q");
+    EXPECT_EQ(app->wait(20), 0);
+    EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);
+}
+
+TEST_F(WholeProgramTest, ClosingTheWindowEndsTheProgram)
+{
+    auto app = start();
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    usleep(500000);
+    x.requestClose(window);
+    EXPECT_EQ(app->wait(20), 0) << app->standardError();
+    EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);
+}
+
+TEST_F(WholeProgramTest, TerminateSignalEndsTheRenderLoopCleanly)
+{
+    auto app = start();
+    ASSERT_NE(x.waitForWindow(kWindowTitle, 30), 0u) << app->standardError();
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(20), 0);
+    EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);
+}
+
+TEST_F(WholeProgramTest, MissingResourcesCfgShowsTheErrorBoxThenEndsWithStatusZero)
+{
+    fs::remove(work / "resources.cfg");
+    auto app = start();
+    const unsigned long box = x.waitForWindow("An exception has occured!", 30);
+    ASSERT_NE(box, 0u) << app->standardError();
+    EXPECT_EQ(app->wait(1), -1) << "the program must wait for the box to be closed";
+    x.requestClose(box);
+    EXPECT_EQ(app->wait(20), 0);
+    EXPECT_NE(app->standardError().find("'resources.cfg' file not found!"), std::string::npos)
+        << app->standardError();
+}
+
+TEST_F(WholeProgramTest, WithoutADisplayErrorsGoToStandardErrorOnly)
+{
+    // The render system cannot start without a display: the error is reported and nothing waits for a click.
+    ChildProcess app(ZELVANE_RUN_DIR "/zelvane", work.string(), {"DISPLAY"});
+    EXPECT_EQ(app.wait(20), 0);
+    const std::string err = app.standardError();
+    EXPECT_EQ(err.rfind("An exception has occured!\n", 0), 0u) << err;
+    EXPECT_NE(err.find("RenderingAPIException"), std::string::npos) << err;
+}
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+/// A private Xvfb display for whole-program tests, with helpers to find, focus and close windows and to send keys.
+class XSession
+{
+public:
+    XSession();
+    ~XSession();
+
+    /// The display name, e.g. ":5".
+    const std::string& display() const { return mDisplay; }
+    bool ok() const { return mConnection != nullptr; }
+
+    /// Waits up to `seconds` for a top-level window with this exact title; 0 when none appeared.
+    unsigned long waitForWindow(const std::string& title, double seconds);
+    /// Gives the window the keyboard focus.
+    void focus(unsigned long window);
+    /// Presses and releases a key (X keysym name such as "Escape", "Print", "q"), with a pause between so that a
+    /// program polling once per frame sees it held.
+    void tap(const std::string& keysym);
+    /// Asks the window to close, as a window manager's close button does.
+    void requestClose(unsigned long window);
+
+private:
+    pid_t mServer = -1;
+    std::string mDisplay;
+    void* mConnection = nullptr; // Display*, kept opaque so X headers stay out of the tests
+};
+
+/// A program started in a folder, with its standard error captured to a file.
+class ChildProcess
+{
+public:
+    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& env);
+    ~ChildProcess();
+    /// Waits up to `seconds`; returns the exit status, or -1 on time-out, or 128+signal when killed by one.
+    int wait(double seconds);
+    void signal(int sig);
+    std::string standardError() const;
+
+private:
+    pid_t mPid = -1;
+    std::string mErrFile;
+    int mStatus = -1;
+};
+
+/// Pixels of an image read with ImageMagick's convert, as 8-bit RGB.
+struct Rgb
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> data;
+    /// Number of pixels in the rectangle for which the predicate on (r, g, b) holds.
+    template <class F> int count(int x0, int y0, int x1, int y1, F pred) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1 && y < height; ++y)
+            for (int x = x0; x < x1 && x < width; ++x)
+            {
+                const unsigned char* p = &data[(static_cast<size_t>(y) * width + x) * 3];
+                n += pred(p[0], p[1], p[2]) ? 1 : 0;
+            }
+        return n;
+    }
+};
+bool readImage(const std::string& path, Rgb& out);
