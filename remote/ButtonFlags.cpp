@@ -21,12 +21,12 @@ void ButtonFlags::recordEdges(std::uint16_t buttons)
         if (down && !mDown[i].load())
         {
             mDown[i] = true;
-            mPressed[i] = true;
+            mPending[i].fetch_or(Pressed);
         }
         else if (!down && mDown[i].load())
         {
             mDown[i] = false;
-            mReleased[i] = true;
+            mPending[i].fetch_or(Released);
         }
     }
 }

@@ -32,23 +32,28 @@ extern const RemoteButtonIndex kDispatchOrder[kButtonCount];
 
 /// Per-button press and release flags shared by two threads without locks. The kit's reading thread is the only
 /// one that sets flags and tracks which buttons are down; the render thread is the only one that clears them.
-/// A press and a release arriving before the render thread looks are both kept (it handles the press first).
+/// A button's press and release flags live in one atomic byte and are taken together: taken one after the other,
+/// a release and a new press slipping in between could leave the press handled last while the button is up.
 class ButtonFlags
 {
 public:
+    /// Flag bits of `takeEdges`.
+    enum Edge : std::uint8_t
+    {
+        Pressed = 1,
+        Released = 2
+    };
+
     /// Kit thread: compares the new button bits with the known state and flags every edge.
     void recordEdges(std::uint16_t buttons);
     /// Kit thread: the remote is gone, so every button still down is released.
     void releaseAll();
-    /// Render thread: true (and cleared) when a press of `button` waits.
-    bool takePressed(int button) { return mPressed[button].exchange(false); }
-    /// Render thread: true (and cleared) when a release of `button` waits.
-    bool takeReleased(int button) { return mReleased[button].exchange(false); }
+    /// Render thread: takes (and clears) the waiting edges of `button`, a combination of Pressed and Released.
+    std::uint8_t takeEdges(int button) { return mPending[button].exchange(0); }
     /// Last known state of a button (kit thread's view).
     bool isDown(int button) const { return mDown[button].load(); }
 
 private:
     std::atomic<bool> mDown[kButtonCount] = {};
-    std::atomic<bool> mPressed[kButtonCount] = {};
-    std::atomic<bool> mReleased[kButtonCount] = {};
+    std::atomic<std::uint8_t> mPending[kButtonCount] = {};
 };

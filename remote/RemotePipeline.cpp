@@ -141,7 +141,8 @@ void RemotePipeline::dispatchButtonEvents(GrabActions& actions, RemoteFrameResul
 {
     for (RemoteButtonIndex button : kDispatchOrder)
     {
-        if (mButtons.takePressed(button))
+        const std::uint8_t edges = mButtons.takeEdges(button);
+        if (edges & ButtonFlags::Pressed)
         {
             result.events[result.eventCount++] = {button, true};
             switch (button)
@@ -182,7 +183,7 @@ void RemotePipeline::dispatchButtonEvents(GrabActions& actions, RemoteFrameResul
                 break;
             }
         }
-        if (mButtons.takeReleased(button))
+        if (edges & ButtonFlags::Released)
         {
             result.events[result.eventCount++] = {button, false};
             switch (button)

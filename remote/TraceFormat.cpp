@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <limits>
 
 using nlohmann::json;
 
@@ -44,7 +45,8 @@ double finiteNumber(const json& value, const char* what, const std::string& sour
 float floatNumber(const json& value, const char* what, const std::string& source, int line)
 {
     const double d = finiteNumber(value, what, source, line);
-    if (std::fabs(d) > 3.0e38)
+    // Beyond the largest float the value would turn infinite.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
         fail(source, line, std::string(what) + " is out of range");
     return static_cast<float>(d);
 }
