@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs Zelvane from build/run.
+# Without a display it runs under a virtual one (Xvfb), saves a screenshot and says where.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh >/dev/null
+run_dir="$PWD/build/run"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    cd "$run_dir"
+    exec ./zelvane
+fi
+
+echo "No display: running under Xvfb for a few seconds."
+xvfb_log=$(mktemp)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -noreset -nolisten tcp 2>"$xvfb_log")
+read -r display_number <&3
+export DISPLAY=":$display_number"
+cleanup() { pkill -P $$ Xvfb 2>/dev/null || true; }
+trap cleanup EXIT
+
+cd "$run_dir"
+rm -f screenshot_1.png
+./zelvane &
+app=$!
+for _ in $(seq 1 100); do
+    window=$(xdotool search --name "OGRE Render Window" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+if [ -z "${window:-}" ]; then
+    echo "The program did not open its window; see $run_dir/Ogre.log" >&2
+    kill "$app" 2>/dev/null || true
+    exit 1
+fi
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 3
+xdotool keydown Print; sleep 0.3; xdotool keyup Print
+sleep 1
+xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+wait "$app"
+echo "Screenshot: $run_dir/screenshot_1.png"
+echo "Engine log: $run_dir/Ogre.log"
