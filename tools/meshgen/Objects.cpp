@@ -180,7 +180,7 @@ Model cardboardBox()
 Model bin()
 {
     Model m;
-    m.lathe("Zelvane/Plastic", {{0, 0}, {1.6f, 0}, {2, 5}, {1.9f, 5}, {1.52f, 0.15f}, {0, 0.15f}}, 12);
+    m.lathe("Zelvane/Plastic", {{0, 0}, {1.6f, 0}, {2, 5}, {1.9f, 5}, {1.52f, 0.15f}, {0, 0.15f}}, 10);
     return m;
 }
 
@@ -224,7 +224,15 @@ Model cushion()
 Model ball()
 {
     Model m;
-    m.lathe("Zelvane/Orange", sphereProfile(1.1f, 6), 10);
+    // Small flat caps at the poles: a ball that can come to rest instead of balancing on a point.
+    std::vector<Vector2> profile = {{0, -1.1f * std::sin(Ogre::Math::DegreesToRadians(72))}};
+    for (int degrees = -72; degrees <= 72; degrees += 36)
+    {
+        const Ogre::Real a = Ogre::Math::DegreesToRadians(Ogre::Real(degrees));
+        profile.emplace_back(1.1f * std::cos(a), 1.1f * std::sin(a));
+    }
+    profile.emplace_back(0, profile.back().y);
+    m.lathe("Zelvane/Orange", profile, 8, Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 8);
     return m;
 }
 

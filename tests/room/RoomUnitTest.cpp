@@ -1,0 +1,172 @@
+// Pure room logic: sub-step counts, the push of a held object, mass-properties files.
+
+#include "room/CollisionAnswer.h"
+#include "room/MassFile.h"
+#include "room/PhysicsWorld.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+
+namespace
+{
+
+TEST(SubSteps, CountIsTheSmallestWholeNumberNotBelowTheFrameOverTheSubStep)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float dt;
+        int steps;
+    } cases[] = {
+        {0, 0},
+        {-0.01f, 0},
+        {nan, 0},
+        {1e-9f, 1},
+        {0.005f, 1},
+        {0.0051f, 2},
+        {0.01f, 2},
+        {0.0101f, 3},
+        {0.0125f, 3},
+        {0.0167f, 4},
+        {0.1f, 21} /* 0.1f is a hair above 20 x 0.005f */,
+        {0.4999f, 100},
+        {0.6f, kMaxSubStepsPerFrame},
+        {30.0f, kMaxSubStepsPerFrame},
+        {inf, kMaxSubStepsPerFrame},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(subStepCount(c.dt), c.steps) << "dt " << c.dt;
+}
+
+TEST(HeldPush, EachProductIsRoundedToSinglePrecision)
+{
+    const struct
+    {
+        Ogre::Vector3 acceleration;
+        float mass;
+        bool second;
+        Ogre::Vector3 push;
+    } cases[] = {
+        {{1, -2, 0.5f}, 1, false, {9.82f, -19.64f, 4.91f}},
+        {{0.1f, 0.2f, -0.3f}, 0.0627f, false, {0x1.f86498p-5f, 0x1.f86498p-4f, -0x1.7a4b72p-3f}},
+        // Ten times, rounded again: differs in the last bit from one product in double.
+        {{0.1f, 0.2f, -0.3f}, 0.0627f, true, {0x1.3b3ee0p-1f, 0x1.3b3ee0p+0f, -0x1.d8de4ep+0f}},
+        {{0.37f, 1.3f, 0.7f}, 5, true, {0x1.6b570ap+7f, 0x1.3f2664p+9f, 0x1.57b332p+8f}},
+        {{0.37f, 1.3f, 0.7f}, 0.0192f, false, {0x1.1dbe02p-4f, 0x1.f5fac2p-3f, 0x1.0e4bf2p-3f}},
+        {{0, 0, 0}, 5, true, {0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const Ogre::Vector3 push = heldPushForce(c.mass, c.acceleration, c.second);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(push[i], c.push[i]) << "mass " << c.mass << " component " << i;
+    }
+}
+
+/// A temporary media folder with Media/Untidy inside, removed afterwards.
+struct MassFiles : ::testing::Test
+{
+    std::filesystem::path root;
+    std::string folder;
+    dMass fallback; // a mesh-derived default in file units: mass 6000, centre off the origin
+
+    MassFiles()
+    {
+        root = std::filesystem::temp_directory_path() /
+               ("zelvane-massfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(root / "Media/Untidy/sub");
+        folder = (root / "Media/Untidy").string();
+        dMassSetZero(&fallback);
+        fallback.mass = 6000;
+        fallback.c[0] = 1;
+        fallback.c[1] = 2;
+        fallback.c[2] = 3;
+        for (int i = 0; i < 3; ++i)
+            fallback.I[i * 4 + i] = 3000;
+    }
+    ~MassFiles() override { std::filesystem::remove_all(root); }
+
+    void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+};
+
+TEST_F(MassFiles, NumbersAreReadInFileOrderWithTheTensorColumnByColumn)
+{
+    std::istringstream in("0.5 0.25 0.125  1 2 3  4 5 6  7 8 9  10  99");
+    dMass m;
+    dMassSetZero(&m);
+    EXPECT_EQ(readMassRecord(in, m), 13);
+    EXPECT_EQ(m.c[0], 0.5);
+    EXPECT_EQ(m.c[2], 0.125);
+    // I11, I21, I31 first: the first column.
+    EXPECT_EQ(m.I[0 * 4 + 0], 1);
+    EXPECT_EQ(m.I[1 * 4 + 0], 2);
+    EXPECT_EQ(m.I[2 * 4 + 0], 3);
+    EXPECT_EQ(m.I[0 * 4 + 1], 4);
+    EXPECT_EQ(m.I[2 * 4 + 2], 9);
+    EXPECT_EQ(m.mass, 10);
+}
+
+TEST_F(MassFiles, TableOfFiles)
+{
+    write(root / "outside.mass", "0 0 0 1000 0 0 0 1000 0 0 0 1000 1000");
+    const struct
+    {
+        const char* name;
+        const char* file;    // file name as the catalogue gives it
+        const char* content; // written to Media/Untidy/<file> unless null
+        int read;
+        bool nameRejected;
+        bool valuesRejected;
+        double mass;
+        double i11;
+    } cases[] = {
+        {"the example", "unit.mass", "5 5 5 1000 0 0 0 1000 0 0 0 1000 1000", 13, false, false, 1, 1},
+        {"in a sub-folder", "sub/unit.mass", "0 0 0 2000 0 0 0 2000 0 0 0 2000 500", 13, false, false, 0.5, 2},
+        {"short file keeps the defaults", "short.mass", "1 2 3 4000", 4, false, false, 6, 4},
+        {"stops at a word", "word.mass", "1 2 3 x 5", 3, false, false, 6, 3},
+        {"overflow stops reading", "huge.mass", "0 0 0 1e999 0 0", 3, false, false, 6, 3},
+        {"empty file", "empty.mass", "", 0, false, false, 6, 3},
+        {"missing file is silent", "missing.mass", nullptr, 0, false, false, 6, 3},
+        {"zero mass", "zero.mass", "0 0 0 1000 0 0 0 1000 0 0 0 1000 0", 13, false, true, 6, 3},
+        {"negative mass", "negative.mass", "0 0 0 1000 0 0 0 1000 0 0 0 1000 -5", 13, false, true, 6, 3},
+        {"singular inertia", "singular.mass", "0 0 0 0 0 0 0 0 0 0 0 0 1000", 13, false, true, 6, 3},
+        {"indefinite inertia", "indefinite.mass", "0 0 0 1000 2000 0 2000 1000 0 0 0 1000 1000", 13, false, true, 6, 3},
+        {"climbs out", "../../outside.mass", nullptr, 0, true, false, 6, 3},
+        {"climbs out and back", "sub/../../Untidy/unit.mass", nullptr, 0, true, false, 6, 3},
+        {"absolute", "/etc/hostname", nullptr, 0, true, false, 6, 3},
+        {"empty name", "", nullptr, 0, true, false, 6, 3},
+        {"stays inside", "sub/../unit2.mass", nullptr, 0, false, false, 6, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.content)
+            write(std::filesystem::path(folder) / c.file, c.content);
+        const MassFileOutcome outcome = loadMassFile(folder, c.file, fallback);
+        EXPECT_EQ(outcome.numbersRead, c.read);
+        EXPECT_EQ(outcome.nameRejected, c.nameRejected);
+        EXPECT_EQ(outcome.valuesRejected, c.valuesRejected);
+        EXPECT_EQ(outcome.problem.empty(), !c.nameRejected && !c.valuesRejected);
+        EXPECT_DOUBLE_EQ(outcome.record.mass, c.mass);
+        EXPECT_DOUBLE_EQ(outcome.record.I[0], c.i11);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(outcome.record.c[i], 0.0) << "centre at the body origin";
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(outcome.record.I[r * 4 + 3], 0.0);
+    }
+}
+
+TEST(MassFilePath, SlashSeparatesFolders)
+{
+    EXPECT_EQ(massFilePath("Media/Untidy", "chair.mass"), std::optional<std::string>("Media/Untidy/chair.mass"));
+    EXPECT_EQ(massFilePath("Media/Untidy", "a/b.mass"), std::optional<std::string>("Media/Untidy/a/b.mass"));
+    EXPECT_EQ(massFilePath("Media/Untidy", ".."), std::nullopt);
+}
+
+} // namespace
