@@ -35,6 +35,12 @@ void Ontology::updateIndexes() const
         mFirstByUpperName.clear();
         mIndexedCount = 0;
     }
+    if (mIndexedCount == 0)
+    {
+        mFirstByName.reserve(elements.size());
+        mFirstBySimilar.reserve(elements.size() * 2);
+        mFirstByUpperName.reserve(elements.size());
+    }
     // emplace keeps the earlier element for a key, which is the one a walk in document order meets first.
     for (std::size_t i = mIndexedCount; i < elements.size(); ++i)
     {

@@ -605,9 +605,10 @@ bool loadOntologyFromMemory(const char* data, std::size_t size, const std::strin
     xmlDocPtr doc = nullptr;
     {
         XmlErrorCapture capture(fileName, diagnostics);
-        // No network, no DTD or external entity loading: the file is read on its own.
+        // No network, no DTD or external entity loading: the file is read on its own. Short texts are kept inside
+        // their nodes (the tree is only read), which saves an allocation per text.
         doc = xmlReadMemory(data, static_cast<int>(size), fileName.c_str(), nullptr,
-                            XML_PARSE_NONET | XML_PARSE_BIG_LINES);
+                            XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT);
     }
     xmlNodePtr root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     if (root == nullptr)
