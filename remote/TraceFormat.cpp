@@ -95,7 +95,7 @@ std::optional<TraceEntry> parseLine(const std::string& text, int line, double pr
     {
         object = json::parse(text);
     }
-    catch (const json::parse_error& error)
+    catch (const json::exception& error)
     {
         // nlohmann's message starts with its own "[json.exception...]" tag; keep the useful part.
         std::string what = error.what();
@@ -202,7 +202,7 @@ TraceContents parseTrace(std::istream& in, const std::string& source)
             {
                 header = json::parse(text);
             }
-            catch (const json::parse_error&)
+            catch (const json::exception&)
             {
                 fail(source, line, "not a remote trace (the first line must be " + traceHeaderLine() + ")");
             }

@@ -73,6 +73,7 @@ TEST(TraceParse, BadLinesNameTheirLine)
     };
     const Case cases[] = {
         {"{\"t\": 0.5", "not valid JSON"},
+        {"{\"t\": 1e999, \"event\": \"gone\"}", "not valid JSON"},
         {"[1, 2]", "expected a JSON object"},
         {R"({"buttons": 0, "accel": [0,0,1], "ir": [null,null,null,null]})", "missing \"t\""},
         {R"({"t": -1, "event": "gone"})", "must not be negative"},
@@ -114,6 +115,7 @@ TEST(TraceParse, UnreadableTracesThrow)
         {kReport + "\n", "line 1"},
         {"{\"zelvane-remote-trace\": 2}\n", "unsupported trace version 2"},
         {"not json\n", "not a remote trace"},
+        {"{\"zelvane-remote-trace\": 1e999}\n", "not a remote trace"},
     };
     for (const auto& [text, expected] : cases)
     {
