@@ -1,3 +1,5 @@
+#include "RemoteFakes.h"
+
 #include "remote/ReplaySource.h"
 #include "remote/TraceFormat.h"
 #include "remote/TraceRecorder.h"
@@ -197,6 +199,38 @@ TEST(TraceRecording, RecordedReportsReadBack)
     EXPECT_EQ(contents.entries[3].kind, TraceEntry::Kind::Gone);
     std::remove(path.c_str());
     EXPECT_THROW(TraceRecorder("/nonexistent/dir/x.trace"), std::runtime_error);
+}
+
+TEST(TraceRecording, RecordingSourcePassesEverythingOn)
+{
+    const std::string path = tempPath("passed-on.trace");
+    auto recorder = std::make_shared<TraceRecorder>(path);
+    auto inner = std::make_unique<ManualSource>();
+    ManualSource* device = inner.get();
+    wiimote remote(std::make_unique<RecordingSource>(std::move(inner), recorder));
+    ASSERT_TRUE(remote.connectFirstRemote());
+    RemoteReport report;
+    report.t = monotonicSeconds();
+    report.hasButtons = report.hasAccel = report.hasIr = true;
+    report.buttons = RemoteButtonTwo;
+    device->sink->remoteReport(report);
+    device->sink->remoteMotionPlusDetected();
+    remote.activateMotionPlus();
+    EXPECT_EQ(device->motionPlusRequests, 1) << "requests reach the device";
+    device->sink->remoteMotionPlusEnabled();
+    device->sink->remoteConnectionLost();
+    remote.updateSnapshot();
+    EXPECT_EQ(remote.snapshot().buttons, RemoteButtonTwo);
+    EXPECT_TRUE(remote.motionPlusEnabled());
+    EXPECT_FALSE(remote.isConnected());
+
+    const TraceContents contents = readTraceFile(path);
+    ASSERT_EQ(contents.entries.size(), 3u);
+    EXPECT_EQ(contents.entries[0].report.buttons, RemoteButtonTwo);
+    EXPECT_EQ(contents.entries[1].kind, TraceEntry::Kind::MotionPlus);
+    EXPECT_EQ(contents.entries[2].kind, TraceEntry::Kind::Gone);
+    EXPECT_LT(contents.entries[2].t, 60.0) << "seconds since connecting";
+    std::remove(path.c_str());
 }
 
 TEST(TraceReplaySimulated, DeliversByTimeStopsAtGoneAndContinuesOnReconnect)
