@@ -93,13 +93,14 @@ public:
     const Ogre::Vector3& handAcceleration() const { return mHandAcceleration; }
     /// The remote's own orientation.
     const Ogre::Quaternion& remoteOrientation() const { return mRemoteOrientation; }
-    /// Cross-pad motion flags.
+    /// Up is held: the pad moves the camera forward.
     bool moveForward() const { return mMoveForward; }
+    /// Down is held (and Up is not): the pad moves the camera back.
     bool moveBack() const { return mMoveBack; }
+    /// Left is held: the pad moves the camera left.
     bool moveLeft() const { return mMoveLeft; }
+    /// Right is held (and Left is not): the pad moves the camera right.
     bool moveRight() const { return mMoveRight; }
-    /// The press/release flags (for tests and diagnostics).
-    ButtonFlags& buttonFlags() { return mButtons; }
     /// True while a loss waits for the next frame.
     bool lossPending() const { return mRemoteLost.load(); }
 
