@@ -130,7 +130,7 @@ void Model::box(const std::string& material, const Ogre::Vector3& centre, const 
 }
 
 void Model::lathe(const std::string& material, const std::vector<Ogre::Vector2>& profile, int segments,
-                  const Ogre::Matrix4& transform, Ogre::Real phase)
+                  const Ogre::Matrix4& transform, Ogre::Real phase, bool smoothProfile)
 {
     if (profile.size() < 3 || segments < 3)
         throw std::invalid_argument("lathe needs three profile points and three segments");
@@ -141,6 +141,20 @@ void Model::lathe(const std::string& material, const std::vector<Ogre::Vector2>&
     auto angleOf = [&](Ogre::Real i) { return phase + Ogre::Math::TWO_PI * i / segments; };
     auto ring = [&](const Ogre::Vector2& p, Ogre::Real angle)
     { return transform * Ogre::Vector3(p.x * std::cos(angle), p.y, p.x * std::sin(angle)); };
+    // Outward-or-inward normal of each profile edge in the (radius, height) plane; addSolid fixes the sign.
+    std::vector<Ogre::Vector2> edgeNormals;
+    for (size_t k = 0; k + 1 < profile.size(); ++k)
+    {
+        const Ogre::Vector2 edge = profile[k + 1] - profile[k];
+        edgeNormals.push_back(Ogre::Vector2(edge.y, -edge.x).normalisedCopy());
+    }
+    // Normal at profile point k for the strip of edge e: the edge's own, or shared with the neighbouring edge.
+    auto profileNormal = [&](size_t k, size_t e)
+    {
+        if (!smoothProfile || k == 0 || k + 1 == profile.size())
+            return edgeNormals[e];
+        return (edgeNormals[k - 1] + edgeNormals[k]).normalisedCopy();
+    };
     Solid solid;
     for (size_t k = 0; k + 1 < profile.size(); ++k)
     {
@@ -148,10 +162,9 @@ void Model::lathe(const std::string& material, const std::vector<Ogre::Vector2>&
         const bool pole0 = p0.x <= epsilon, pole1 = p1.x <= epsilon;
         if (pole0 && pole1)
             continue;
-        const Ogre::Vector2 edge = p1 - p0;
-        const Ogre::Vector2 across(edge.y, -edge.x);
-        auto smooth = [&](Ogre::Real angle)
-        { return normals * Ogre::Vector3(across.x * std::cos(angle), across.y, across.x * std::sin(angle)); };
+        const Ogre::Vector2 n0 = profileNormal(k, k), n1 = profileNormal(k + 1, k);
+        auto smooth = [&](const Ogre::Vector2& n, Ogre::Real angle)
+        { return normals * Ogre::Vector3(n.x * std::cos(angle), n.y, n.x * std::sin(angle)); };
         for (int i = 0; i < segments; ++i)
         {
             const Ogre::Real a0 = angleOf(Ogre::Real(i)), a1 = angleOf(Ogre::Real(i + 1));
@@ -161,13 +174,13 @@ void Model::lathe(const std::string& material, const std::vector<Ogre::Vector2>&
             {
                 solid.corners.insert(solid.corners.end(), {a, b, c});
                 solid.smoothNormals.insert(solid.smoothNormals.end(),
-                                           {smooth(a0), smooth(a1), smooth(pole1 ? mid : a1)});
+                                           {smooth(n0, a0), smooth(n0, a1), smooth(n1, pole1 ? mid : a1)});
             }
             if (!pole1)
             {
                 solid.corners.insert(solid.corners.end(), {a, c, d});
                 solid.smoothNormals.insert(solid.smoothNormals.end(),
-                                           {smooth(pole0 ? mid : a0), smooth(a1), smooth(a0)});
+                                           {smooth(n0, pole0 ? mid : a0), smooth(n1, a1), smooth(n1, a0)});
             }
         }
     }

@@ -34,10 +34,11 @@ public:
              const Ogre::Quaternion& rotation = Ogre::Quaternion::IDENTITY);
     /// A solid of revolution about the local y axis. profile: (radius, height) points from the axis at the bottom
     /// round to the axis at the top (first and last radius 0), so the solid is closed; segments: sides around;
-    /// phase: angle of the first side, radians. transform: placed afterwards (may scale unevenly). Smooth around,
-    /// sharp at profile corners.
+    /// phase: angle of the first side, radians. transform: placed afterwards (may scale unevenly). Smooth around;
+    /// sharp at profile corners unless smoothProfile (round things: balls, cushions).
     void lathe(const std::string& material, const std::vector<Ogre::Vector2>& profile, int segments,
-               const Ogre::Matrix4& transform = Ogre::Matrix4::IDENTITY, Ogre::Real phase = 0);
+               const Ogre::Matrix4& transform = Ogre::Matrix4::IDENTITY, Ogre::Real phase = 0,
+               bool smoothProfile = false);
     /// A prism: the polygon (x, y) (star-shaped about its centroid, either winding) extruded along local z from
     /// -depth/2 to +depth/2, then placed by transform. Flat shaded.
     void extrude(const std::string& material, const std::vector<Ogre::Vector2>& polygon, Ogre::Real depth,

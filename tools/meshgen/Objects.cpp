@@ -64,7 +64,7 @@ Model table()
 Model stool()
 {
     Model m;
-    m.lathe("Zelvane/Wood", discProfile(3, 8, 9), 8, Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 8);
+    m.lathe("Zelvane/LightWood", discProfile(3, 8, 9), 8, Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 8);
     for (Ogre::Real sx : {-1.0f, 1.0f})
     {
         for (Ogre::Real sz : {-1.0f, 1.0f})
@@ -77,10 +77,10 @@ Model stool()
 Model mug()
 {
     Model m;
-    m.lathe("Zelvane/BlueCeramic", {{0, 0}, {0.65f, 0}, {0.65f, 1.8f}, {0.55f, 1.8f}, {0.55f, 0.12f}, {0, 0.12f}}, 10);
-    m.box("Zelvane/BlueCeramic", Vector3(0.825f, 1.4f, 0), Vector3(0.45f, 0.18f, 0.2f));
-    m.box("Zelvane/BlueCeramic", Vector3(0.825f, 0.45f, 0), Vector3(0.45f, 0.18f, 0.2f));
-    m.box("Zelvane/BlueCeramic", Vector3(0.96f, 0.925f, 0), Vector3(0.18f, 0.77f, 0.2f));
+    m.lathe("Zelvane/Ceramic", {{0, 0}, {0.65f, 0}, {0.65f, 1.8f}, {0.55f, 1.8f}, {0.55f, 0.12f}, {0, 0.12f}}, 10);
+    m.box("Zelvane/Ceramic", Vector3(0.825f, 1.4f, 0), Vector3(0.45f, 0.18f, 0.2f));
+    m.box("Zelvane/Ceramic", Vector3(0.825f, 0.45f, 0), Vector3(0.45f, 0.18f, 0.2f));
+    m.box("Zelvane/Ceramic", Vector3(0.96f, 0.925f, 0), Vector3(0.18f, 0.77f, 0.2f));
     return m;
 }
 
@@ -95,7 +95,7 @@ Model plate()
 Model bowl()
 {
     Model m;
-    m.lathe("Zelvane/Ceramic",
+    m.lathe("Zelvane/BlueCeramic",
             {{0, 0}, {0.9f, 0}, {1.45f, 0.6f}, {1.75f, 1.5f}, {1.63f, 1.5f}, {1.35f, 0.7f}, {0.85f, 0.13f}, {0, 0.13f}},
             10);
     return m;
@@ -139,8 +139,8 @@ Model book()
 Model lamp()
 {
     Model m;
-    m.lathe("Zelvane/DarkMetal", {{0, 0}, {1.5f, 0}, {1.5f, 0.25f}, {1.2f, 0.4f}, {0, 0.4f}}, 8);
-    m.box("Zelvane/Metal", Vector3(0, 2.1f, 0), Vector3(0.25f, 3.4f, 0.25f));
+    m.lathe("Zelvane/Black", {{0, 0}, {1.5f, 0}, {1.5f, 0.25f}, {1.2f, 0.4f}, {0, 0.4f}}, 8);
+    m.box("Zelvane/DarkMetal", Vector3(0, 2.1f, 0), Vector3(0.25f, 3.4f, 0.25f));
     m.lathe("Zelvane/LampShade", {{0, 3.6f}, {1.5f, 3.6f}, {0.8f, 5.8f}, {0, 5.8f}}, 8);
     return m;
 }
@@ -187,7 +187,7 @@ Model bin()
 Model vase()
 {
     Model m;
-    m.lathe("Zelvane/Terracotta",
+    m.lathe("Zelvane/BlueCeramic",
             {{0, 0},
              {0.7f, 0},
              {1, 1.3f},
@@ -207,8 +207,8 @@ Model plant()
     Model m;
     m.lathe("Zelvane/Terracotta", {{0, 0}, {0.9f, 0}, {1.2f, 1.8f}, {1.35f, 1.8f}, {1.35f, 2.2f}, {0, 2.2f}}, 8);
     m.box("Zelvane/DarkWood", Vector3(0, 2.7f, 0), Vector3(0.2f, 1, 0.2f));
-    m.lathe("Zelvane/Leaf", sphereProfile(1.3f, 4), 6, place(Vector3(0, 3.9f, 0)));
-    m.lathe("Zelvane/Leaf", sphereProfile(0.9f, 4), 6, place(Vector3(0.7f, 4.9f, 0.3f)), 0.5f);
+    m.lathe("Zelvane/Leaf", sphereProfile(1.3f, 4), 6, place(Vector3(0, 3.9f, 0)), 0, true);
+    m.lathe("Zelvane/Leaf", sphereProfile(0.9f, 4), 6, place(Vector3(0.7f, 4.9f, 0.3f)), 0.5f, true);
     return m;
 }
 
@@ -216,8 +216,9 @@ Model cushion()
 {
     Model m;
     // Four sides turned by 45 degrees make a square 4 wide with a rounded edge.
-    m.lathe("Zelvane/Fabric", {{0, 0}, {2, 0.05f}, {2.7f, 0.3f}, {2.83f, 0.6f}, {2.7f, 0.9f}, {2, 1.15f}, {0, 1.2f}}, 4,
-            Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 4);
+    m.lathe("Zelvane/Fabric",
+            {{0, 0}, {2, 0.05f}, {2.6f, 0.2f}, {2.83f, 0.55f}, {2.6f, 0.9f}, {1.6f, 1.2f}, {0, 1.35f}}, 4,
+            Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 4, true);
     return m;
 }
 
@@ -232,7 +233,7 @@ Model ball()
         profile.emplace_back(1.1f * std::cos(a), 1.1f * std::sin(a));
     }
     profile.emplace_back(0, profile.back().y);
-    m.lathe("Zelvane/Orange", profile, 8, Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 8);
+    m.lathe("Zelvane/Red", profile, 8, Ogre::Matrix4::IDENTITY, Ogre::Math::PI / 8, true);
     return m;
 }
 
