@@ -135,30 +135,40 @@ void Model::lathe(const std::string& material, const std::vector<Ogre::Vector2>&
     if (profile.size() < 3 || segments < 3)
         throw std::invalid_argument("lathe needs three profile points and three segments");
     const Ogre::Real epsilon = 1e-6f;
-    if (std::fabs(profile.front().x) > epsilon || std::fabs(profile.back().x) > epsilon)
-        throw std::invalid_argument("lathe profile must start and end on the axis");
+    const bool ring = profile.front().x > epsilon;
+    if (!ring && std::fabs(profile.back().x) > epsilon)
+        throw std::invalid_argument("lathe profile must start and end on the axis, or stay off it as a loop");
+    // A loop that never touches the axis makes a ring (a tube): close it and sweep it like any profile.
+    std::vector<Ogre::Vector2> points = profile;
+    if (ring)
+    {
+        for (const Ogre::Vector2& p : profile)
+            if (p.x <= epsilon)
+                throw std::invalid_argument("a ring's profile must stay off the axis");
+        points.push_back(profile.front());
+    }
     const Ogre::Matrix3 normals = normalMatrix(transform);
     auto angleOf = [&](Ogre::Real i) { return phase + Ogre::Math::TWO_PI * i / segments; };
-    auto ring = [&](const Ogre::Vector2& p, Ogre::Real angle)
+    auto around = [&](const Ogre::Vector2& p, Ogre::Real angle)
     { return transform * Ogre::Vector3(p.x * std::cos(angle), p.y, p.x * std::sin(angle)); };
     // Outward-or-inward normal of each profile edge in the (radius, height) plane; addSolid fixes the sign.
     std::vector<Ogre::Vector2> edgeNormals;
-    for (size_t k = 0; k + 1 < profile.size(); ++k)
+    for (size_t k = 0; k + 1 < points.size(); ++k)
     {
-        const Ogre::Vector2 edge = profile[k + 1] - profile[k];
+        const Ogre::Vector2 edge = points[k + 1] - points[k];
         edgeNormals.push_back(Ogre::Vector2(edge.y, -edge.x).normalisedCopy());
     }
     // Normal at profile point k for the strip of edge e: the edge's own, or shared with the neighbouring edge.
     auto profileNormal = [&](size_t k, size_t e)
     {
-        if (!smoothProfile || k == 0 || k + 1 == profile.size())
+        if (!smoothProfile || k == 0 || k + 1 == points.size())
             return edgeNormals[e];
         return (edgeNormals[k - 1] + edgeNormals[k]).normalisedCopy();
     };
     Solid solid;
-    for (size_t k = 0; k + 1 < profile.size(); ++k)
+    for (size_t k = 0; k + 1 < points.size(); ++k)
     {
-        const Ogre::Vector2 p0 = profile[k], p1 = profile[k + 1];
+        const Ogre::Vector2 p0 = points[k], p1 = points[k + 1];
         const bool pole0 = p0.x <= epsilon, pole1 = p1.x <= epsilon;
         if (pole0 && pole1)
             continue;
@@ -169,7 +179,7 @@ void Model::lathe(const std::string& material, const std::vector<Ogre::Vector2>&
         {
             const Ogre::Real a0 = angleOf(Ogre::Real(i)), a1 = angleOf(Ogre::Real(i + 1));
             const Ogre::Real mid = angleOf(i + 0.5f);
-            const Ogre::Vector3 a = ring(p0, a0), b = ring(p0, a1), c = ring(p1, a1), d = ring(p1, a0);
+            const Ogre::Vector3 a = around(p0, a0), b = around(p0, a1), c = around(p1, a1), d = around(p1, a0);
             if (!pole0)
             {
                 solid.corners.insert(solid.corners.end(), {a, b, c});

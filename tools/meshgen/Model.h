@@ -33,7 +33,8 @@ public:
     void box(const std::string& material, const Ogre::Vector3& centre, const Ogre::Vector3& size,
              const Ogre::Quaternion& rotation = Ogre::Quaternion::IDENTITY);
     /// A solid of revolution about the local y axis. profile: (radius, height) points from the axis at the bottom
-    /// round to the axis at the top (first and last radius 0), so the solid is closed; segments: sides around;
+    /// round to the axis at the top (first and last radius 0), so the solid is closed, or a loop that stays off the
+    /// axis (first radius above 0; closed back to its start), which makes a ring; segments: sides around;
     /// phase: angle of the first side, radians. transform: placed afterwards (may scale unevenly). Smooth around;
     /// sharp at profile corners unless smoothProfile (round things: balls, cushions).
     void lathe(const std::string& material, const std::vector<Ogre::Vector2>& profile, int segments,

@@ -139,9 +139,13 @@ Model book()
 Model lamp()
 {
     Model m;
-    m.lathe("Zelvane/Black", {{0, 0}, {1.5f, 0}, {1.5f, 0.25f}, {1.2f, 0.4f}, {0, 0.4f}}, 8);
-    m.box("Zelvane/DarkMetal", Vector3(0, 2.1f, 0), Vector3(0.25f, 3.4f, 0.25f));
-    m.lathe("Zelvane/LampShade", {{0, 3.6f}, {1.5f, 3.6f}, {0.8f, 5.8f}, {0, 5.8f}}, 8);
+    // A square foot: a round one, once tipped, rolls round its rim like a spun coin for a long while.
+    m.box("Zelvane/Black", Vector3(0, 0.2f, 0), Vector3(2.6f, 0.4f, 2.6f));
+    m.box("Zelvane/DarkMetal", Vector3(0, 3, 0), Vector3(0.25f, 5.2f, 0.25f));
+    // A thin shade (a tapered tube) held by a cross at its top, so the lamp is not top-heavy.
+    m.lathe("Zelvane/LampShade", {{1.5f, 3.6f}, {1.42f, 3.6f}, {0.72f, 5.8f}, {0.8f, 5.8f}}, 8);
+    m.box("Zelvane/DarkMetal", Vector3(0, 5.65f, 0), Vector3(1.5f, 0.1f, 0.1f));
+    m.box("Zelvane/DarkMetal", Vector3(0, 5.65f, 0), Vector3(0.1f, 0.1f, 1.5f));
     return m;
 }
 
@@ -205,7 +209,7 @@ Model vase()
 Model plant()
 {
     Model m;
-    m.lathe("Zelvane/Terracotta", {{0, 0}, {0.9f, 0}, {1.2f, 1.8f}, {1.35f, 1.8f}, {1.35f, 2.2f}, {0, 2.2f}}, 8);
+    m.lathe("Zelvane/Terracotta", {{0, 0}, {1.0f, 0}, {1.2f, 1.8f}, {1.35f, 1.8f}, {1.35f, 2.2f}, {0, 2.2f}}, 8);
     m.box("Zelvane/DarkWood", Vector3(0, 2.7f, 0), Vector3(0.2f, 1, 0.2f));
     m.lathe("Zelvane/Leaf", sphereProfile(1.3f, 4), 6, place(Vector3(0, 3.9f, 0)), 0, true);
     m.lathe("Zelvane/Leaf", sphereProfile(0.9f, 4), 6, place(Vector3(0.7f, 4.9f, 0.3f)), 0.5f, true);
