@@ -3,6 +3,7 @@
 #include "app/ExampleFrameListener.h"
 #include "app/ResourceConfig.h"
 #include "hud/TextPanel.h"
+#include "room/CollisionAnswer.h"
 
 #include <OgreCamera.h>
 #include <OgreLight.h>
@@ -17,6 +18,13 @@ ZelvaneApp::ZelvaneApp() = default;
 ZelvaneApp::~ZelvaneApp()
 {
     mRoomObjects.clear();
+}
+
+bool ZelvaneApp::collision(OgreOde::Contact* contact)
+{
+    // The held node and the hand's acceleration come from the remote's listener; the base listener holds nothing.
+    const HeldState held;
+    return answerCollision(contact, held);
 }
 
 void ZelvaneApp::setupSceneManager()

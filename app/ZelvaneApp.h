@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExampleApplication.h"
+#include "physics/Contact.h"
 
 #include <list>
 
@@ -11,21 +12,17 @@ class Window;
 class OgreRenderer;
 class System;
 } // namespace CEGUI
-namespace OgreOde
-{
-class World;
-class Space;
-class StepHandler;
-class InfinitePlaneGeometry;
-} // namespace OgreOde
 class RoomObject;
 
 /// The application: the room scene, its GUI, physics and room objects. Exactly one exists, `gApp`.
-class ZelvaneApp : public ExampleApplication
+class ZelvaneApp : public ExampleApplication, public OgreOde::CollisionListener
 {
 public:
     ZelvaneApp();
     ~ZelvaneApp() override;
+
+    /// The room's answer to one contact point: true makes a contact joint.
+    bool collision(OgreOde::Contact* contact) override;
 
     CEGUI::Listbox* mInventoryList = nullptr;
     CEGUI::Window* mGuiSheet = nullptr;
