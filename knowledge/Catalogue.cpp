@@ -67,13 +67,7 @@ void Catalogue::addEntry(std::unique_ptr<CatalogueEntry> entry)
         mGroups.push_back(std::move(founded));
         mGroupByName.emplace(entry->category, group);
     }
-    // An entry found by name is the first in group order; a later group never displaces an earlier one, and
-    // within a group the earlier entry stays first.
-    auto found = mFirstByName.find(entry->name);
-    if (found == mFirstByName.end())
-        mFirstByName.emplace(entry->name, EntryPlace{entry.get(), group});
-    else if (group < found->second.group)
-        found->second = EntryPlace{entry.get(), group};
+    mByNameCurrent = false;
     mGroups[group]->entries.push_back(std::move(entry));
 }
 
@@ -90,10 +84,19 @@ int Catalogue::findEntry(const std::string& name, const CatalogueEntry*& entry) 
                 }
         return 1;
     }
+    if (!mByNameCurrent)
+    {
+        // emplace keeps the first entry of a name in group order, then entry order: the one a walk finds.
+        mFirstByName.clear();
+        for (const auto& group : mGroups)
+            for (const auto& candidate : group->entries)
+                mFirstByName.emplace(candidate->name, candidate.get());
+        mByNameCurrent = true;
+    }
     auto found = mFirstByName.find(name);
     if (found == mFirstByName.end())
         return 1;
-    entry = found->second.entry;
+    entry = found->second;
     return 0;
 }
 
@@ -103,11 +106,16 @@ void Catalogue::clear()
     mGroups.clear();
     mGroupByName.clear();
     mFirstByName.clear();
+    mByNameCurrent = false;
 }
 
 CatalogueReader::CatalogueReader(std::istream& in, std::string fileName, Ontology& ontology, CatalogueLoadLog& log)
     : mIn(in), mFileName(std::move(fileName)), mOntology(ontology), mLog(log)
 {
+    // The blanks of the stream's locale, as its extraction operators see them, looked up once.
+    const std::ctype<char>& ctype = std::use_facet<std::ctype<char>>(in.getloc());
+    for (int c = 0; c < 256; ++c)
+        mIsBlank[c] = ctype.is(std::ctype_base::space, static_cast<char>(c));
 }
 
 void CatalogueReader::report(int line, const std::string& where, const std::string& message)
@@ -122,23 +130,48 @@ void CatalogueReader::report(int line, const std::string& where, const std::stri
 
 void CatalogueReader::skipBlanks()
 {
-    // The blanks that stream extraction would skip, counted here so every token knows its line.
-    const std::ctype<char>& ctype = std::use_facet<std::ctype<char>>(mIn.getloc());
-    while (mIn.good())
+    // The blanks that stream extraction would skip, counted here so every token knows its line. Read straight
+    // from the buffer: the stream's own state is set by the extraction that follows.
+    if (!mIn.good())
+        return;
+    std::streambuf* buffer = mIn.rdbuf();
+    for (int c = buffer->sgetc(); c != std::char_traits<char>::eof(); c = buffer->snextc())
     {
-        const int c = mIn.peek();
-        if (c == std::char_traits<char>::eof() || !ctype.is(std::ctype_base::space, static_cast<char>(c)))
+        if (!mIsBlank[c])
             break;
-        if (mIn.get() == '\n')
+        if (c == '\n')
             ++mLine;
     }
 }
 
 bool CatalogueReader::readWord(std::string& word)
 {
+    // What `in >> word` does (skip blanks, take the run of other characters, fail at the end of the file),
+    // without building a sentry and looking up the locale for every word.
     skipBlanks();
+    if (!mIn.good())
+    {
+        mIn.setstate(std::ios::failbit);
+        return false;
+    }
+    std::streambuf* buffer = mIn.rdbuf();
     std::string token;
-    if (!(mIn >> token))
+    char chunk[64];
+    std::size_t used = 0;
+    int c = buffer->sgetc();
+    for (; c != std::char_traits<char>::eof() && !mIsBlank[c]; c = buffer->snextc())
+    {
+        if (used == sizeof chunk)
+        {
+            token.append(chunk, used);
+            used = 0;
+        }
+        chunk[used++] = static_cast<char>(c);
+    }
+    token.append(chunk, used);
+    if (c == std::char_traits<char>::eof())
+        mIn.setstate(token.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    if (token.empty())
         return false;
     word = std::move(token);
     return true;
@@ -217,13 +250,18 @@ int CatalogueReader::readCatalogueEntry(CatalogueEntry& entry)
     }
     if (cutShortBefore == nullptr && !readWord(entry.massFile))
         cutShortBefore = "mass-properties file";
-    std::string line = "Loading " + entry.massFile;
-    if (mLog.printConsole)
+    if (mLog.printConsole || mLog.keepConsole)
     {
-        const std::string printed = line + "\n";
-        std::fwrite(printed.data(), 1, printed.size(), stdout);
+        std::string line = "Loading " + entry.massFile;
+        if (mLog.printConsole)
+        {
+            line.push_back('\n');
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            line.pop_back();
+        }
+        if (mLog.keepConsole)
+            mLog.console.push_back(std::move(line));
     }
-    mLog.console.push_back(std::move(line));
     if (cutShortBefore == nullptr && !readWord(entry.mesh))
         cutShortBefore = "mesh";
     if (cutShortBefore == nullptr && !readWord(entry.category))
@@ -281,6 +319,7 @@ bool loadCatalogue(const std::string& path, Catalogue& catalogue, Ontology& onto
 std::vector<KnowledgeDiagnostic> loadCatalogue(const std::string& path)
 {
     CatalogueLoadLog log;
+    log.keepConsole = false;
     loadCatalogue(path, gCatalogue, gOntology, log);
     return log.diagnostics;
 }
@@ -288,6 +327,7 @@ std::vector<KnowledgeDiagnostic> loadCatalogue(const std::string& path)
 int readCatalogueEntry(std::istream& in, CatalogueEntry& entry)
 {
     CatalogueLoadLog log;
+    log.keepConsole = false;
     CatalogueReader reader(in, "", gOntology, log);
     return reader.readCatalogueEntry(entry);
 }

@@ -65,21 +65,19 @@ public:
     /// founds a group named after the whole category when there is none. Takes ownership.
     void addEntry(std::unique_ptr<CatalogueEntry> entry);
     /// The first entry named exactly `name` in group order, then entry order: returns 0 and sets `entry`, or 1.
+    /// The first look-up after entries were added indexes them all once.
     int findEntry(const std::string& name, const CatalogueEntry*& entry) const;
     /// Removes every group and entry; entryCount back to 0.
     void clear();
 
 private:
-    struct EntryPlace
-    {
-        const CatalogueEntry* entry;
-        std::size_t group;
-    };
     std::size_t findGroup(const std::string& category) const;
 
     std::vector<std::unique_ptr<CatalogueGroup>> mGroups;
     std::unordered_map<std::string, std::size_t> mGroupByName;
-    std::unordered_map<std::string, EntryPlace> mFirstByName;
+    // Built at the first look-up by name after a change: loading never pays for it.
+    mutable std::unordered_map<std::string, const CatalogueEntry*> mFirstByName;
+    mutable bool mByNameCurrent = false;
 };
 
 /// The process-wide catalogue; empty until `loadCatalogue`.
@@ -90,6 +88,8 @@ struct CatalogueLoadLog
 {
     /// True: each "Loading %s\n" line goes to standard output as it is read (what the program does).
     bool printConsole = true;
+    /// True: the console lines are also kept in `console`.
+    bool keepConsole = true;
     /// The console lines without line end, in order.
     std::vector<std::string> console;
     /// What was skipped or cut short, and why.
@@ -123,6 +123,7 @@ private:
     std::string mFileName;
     Ontology& mOntology;
     CatalogueLoadLog& mLog;
+    bool mIsBlank[256];
     int mLine = 1;
     int mEntryLine = 0;
 };

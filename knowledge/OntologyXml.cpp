@@ -4,13 +4,14 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace
 {
@@ -147,6 +148,8 @@ std::int32_t OntologyXmlReader::integerOf(xmlNodePtr node, const std::string& wh
     }
     IntegerText how = IntegerText::Number;
     const std::int32_t value = readInteger(text.c_str(), &how);
+    if (how == IntegerText::Number)
+        return value;
     const std::string what = nodeName(node) + " " + inQuotes(text);
     switch (how)
     {
@@ -357,12 +360,15 @@ bool OntologyXmlReader::readOntologyElement(OntologyElement& element, xmlNodePtr
     }
 
     if (fields[Locations] != nullptr)
+    {
+        const std::string listWhere = joinWhere(where, "Locations");
         for (xmlNodePtr child = fields[Locations]->children; child != nullptr; child = child->next)
         {
             NamedMeasure location;
-            if (child->type == XML_ELEMENT_NODE && readNamedMeasure(location, child, joinWhere(where, "Locations")))
+            if (child->type == XML_ELEMENT_NODE && readNamedMeasure(location, child, listWhere))
                 element.locations.push_back(location);
         }
+    }
     if (fields[Similar] != nullptr)
         readItemNames(element.similar, fields[Similar], true, joinWhere(where, "Similar"));
     if (fields[Associations] != nullptr && fields[Associations]->children != nullptr)
@@ -387,19 +393,24 @@ bool OntologyXmlReader::readOntologyElement(OntologyElement& element, xmlNodePtr
         }
     }
     if (fields[Aliases] != nullptr)
+    {
+        const std::string listWhere = joinWhere(where, "Aliases");
         for (xmlNodePtr child = fields[Aliases]->children; child != nullptr; child = child->next)
             if (child->type == XML_ELEMENT_NODE)
-                element.aliases.push_back(textOf(child, joinWhere(where, "Aliases")));
+                element.aliases.push_back(textOf(child, listWhere));
+    }
     if (fields[CouldContain] != nullptr)
         readItemNames(element.couldContain, fields[CouldContain], false, joinWhere(where, "CouldContain"));
     if (fields[PotentialContainer] != nullptr)
+    {
+        const std::string listWhere = joinWhere(where, "PotentialContainer");
         for (xmlNodePtr child = fields[PotentialContainer]->children; child != nullptr; child = child->next)
         {
             NamedMeasure container;
-            if (child->type == XML_ELEMENT_NODE &&
-                readNamedMeasure(container, child, joinWhere(where, "PotentialContainer")))
+            if (child->type == XML_ELEMENT_NODE && readNamedMeasure(container, child, listWhere))
                 element.potentialContainers.push_back(container);
         }
+    }
 
     for (int i = CountPotential; i <= MicroSymmetry; ++i)
         if (fields[i] != nullptr)
@@ -408,16 +419,18 @@ bool OntologyXmlReader::readOntologyElement(OntologyElement& element, xmlNodePtr
         element.isPrimitive = integerOf(fields[IsPrimitive], where) != 0;
 
     if (fields[Classifications] != nullptr)
+    {
+        const std::string listWhere = joinWhere(where, "Classifications");
         for (xmlNodePtr child = fields[Classifications]->children; child != nullptr; child = child->next)
         {
             ElementClassification classification;
-            if (child->type == XML_ELEMENT_NODE &&
-                readClassification(classification, child, joinWhere(where, "Classifications")))
+            if (child->type == XML_ELEMENT_NODE && readClassification(classification, child, listWhere))
             {
                 element.classifications.push_back(classification);
                 ++element.classificationCount;
             }
         }
+    }
     element.rangeLogSum = computeRangeLogSum(element.classifications);
     return true;
 }
@@ -589,32 +602,24 @@ void OntologyXmlReader::readOntologyElements(xmlNodePtr root, Ontology& ontology
     }
 }
 
-bool loadOntologyFromMemory(const char* data, std::size_t size, const std::string& fileName, Ontology& ontology,
-                            std::vector<KnowledgeDiagnostic>& diagnostics)
+namespace
 {
-    KnowledgeDiagnostic unreadable;
-    unreadable.file = fileName;
-    unreadable.fileUnreadable = true;
-    if (size > static_cast<std::size_t>(INT_MAX))
-    {
-        unreadable.message = "too large to read";
-        diagnostics.push_back(unreadable);
-        return false;
-    }
-    xmlInitParser();
-    xmlDocPtr doc = nullptr;
-    {
-        XmlErrorCapture capture(fileName, diagnostics);
-        // No network, no DTD or external entity loading: the file is read on its own. Short texts are kept inside
-        // their nodes (the tree is only read), which saves an allocation per text.
-        doc = xmlReadMemory(data, static_cast<int>(size), fileName.c_str(), nullptr,
-                            XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT);
-    }
+// No network, no DTD or external entity loading: the file is read on its own. Short texts are kept inside their
+// nodes (the tree is only read), which saves an allocation per text.
+const int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
+
+/// Reads the parsed document (or says why there is none) and frees it.
+bool readDocument(xmlDocPtr doc, const std::string& fileName, Ontology& ontology,
+                  std::vector<KnowledgeDiagnostic>& diagnostics)
+{
     xmlNodePtr root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     if (root == nullptr)
     {
         if (doc != nullptr)
             xmlFreeDoc(doc);
+        KnowledgeDiagnostic unreadable;
+        unreadable.file = fileName;
+        unreadable.fileUnreadable = true;
         unreadable.message = "not well-formed XML; nothing read";
         diagnostics.push_back(unreadable);
         return false;
@@ -625,14 +630,35 @@ bool loadOntologyFromMemory(const char* data, std::size_t size, const std::strin
     xmlFreeDoc(doc);
     return true;
 }
+} // namespace
+
+bool loadOntologyFromMemory(const char* data, std::size_t size, const std::string& fileName, Ontology& ontology,
+                            std::vector<KnowledgeDiagnostic>& diagnostics)
+{
+    if (size > static_cast<std::size_t>(INT_MAX))
+    {
+        KnowledgeDiagnostic unreadable;
+        unreadable.file = fileName;
+        unreadable.fileUnreadable = true;
+        unreadable.message = "too large to read";
+        diagnostics.push_back(unreadable);
+        return false;
+    }
+    xmlInitParser();
+    xmlDocPtr doc = nullptr;
+    {
+        XmlErrorCapture capture(fileName, diagnostics);
+        doc = xmlReadMemory(data, static_cast<int>(size), fileName.c_str(), nullptr, kParseOptions);
+    }
+    return readDocument(doc, fileName, ontology, diagnostics);
+}
 
 bool loadOntology(const std::string& path, Ontology& ontology, std::vector<KnowledgeDiagnostic>& diagnostics)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    if (in)
-        contents << in.rdbuf();
-    if (!in || in.bad())
+    // Opened here rather than by libxml2, so the path is a plain file name (never a URL) and a file that cannot
+    // be opened is told apart from one that is not XML.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
     {
         KnowledgeDiagnostic diagnostic;
         diagnostic.file = path;
@@ -641,8 +667,14 @@ bool loadOntology(const std::string& path, Ontology& ontology, std::vector<Knowl
         diagnostics.push_back(diagnostic);
         return false;
     }
-    const std::string text = contents.str();
-    return loadOntologyFromMemory(text.data(), text.size(), path, ontology, diagnostics);
+    xmlInitParser();
+    xmlDocPtr doc = nullptr;
+    {
+        XmlErrorCapture capture(path, diagnostics);
+        doc = xmlReadFd(fd, path.c_str(), nullptr, kParseOptions);
+    }
+    ::close(fd);
+    return readDocument(doc, path, ontology, diagnostics);
 }
 
 std::vector<KnowledgeDiagnostic> loadOntology(const std::string& path)

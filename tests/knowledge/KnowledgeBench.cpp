@@ -59,6 +59,7 @@ void loadKnowledge(benchmark::State& state, LookupMode mode)
         std::vector<KnowledgeDiagnostic> diagnostics;
         CatalogueLoadLog log;
         log.printConsole = false;
+        log.keepConsole = false;
         loadOntology(files.ontology, *ontology, diagnostics);
         loadCatalogue(files.catalogue, *catalogue, *ontology, log);
         benchmark::DoNotOptimize(catalogue->entryCount);
@@ -86,6 +87,7 @@ void loadCatalogueOnly(benchmark::State& state, LookupMode mode)
         catalogue->lookup = mode;
         CatalogueLoadLog log;
         log.printConsole = false;
+        log.keepConsole = false;
         state.ResumeTiming();
         loadCatalogue(files.catalogue, *catalogue, *ontology, log);
         benchmark::DoNotOptimize(catalogue->entryCount);
@@ -97,16 +99,27 @@ void loadCatalogueOnly(benchmark::State& state, LookupMode mode)
 }
 } // namespace
 
+// Each load is timed alone and repeated, so both sizes are measured the same way: the first repetition on a
+// fresh heap as at start-up, the later ones on memory given back by the one before.
 BENCHMARK_CAPTURE(loadKnowledge, indexed, LookupMode::Indexed)
     ->Args({1000, 10000})
     ->Args({10000, 100000})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(loadCatalogueOnly, indexed, LookupMode::Indexed)
     ->Args({1000, 10000})
     ->Args({10000, 100000})
-    ->Unit(benchmark::kMillisecond);
-// The walks take seconds at the larger size: one timed load each is enough for the comparison.
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+// The walks take half a minute at the larger size: one load each is enough for the comparison.
 BENCHMARK_CAPTURE(loadKnowledge, linear_scan, LookupMode::LinearScan)
+    ->Args({1000, 10000})
+    ->Args({10000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(loadCatalogueOnly, linear_scan, LookupMode::LinearScan)
     ->Args({1000, 10000})
     ->Args({10000, 100000})
     ->Unit(benchmark::kMillisecond)
