@@ -58,10 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     load(scanned, data, size, LookupMode::LinearScan);
     if (indexed.dump != scanned.dump)
         std::abort();
+    // A few hundred names are enough to compare the look-ups; every name would make the plain walk quadratic.
+    int probes = 0;
     for (const auto& group : indexed.catalogue.groups())
         for (const auto& entry : group->entries)
             for (const std::string& name : {entry->name, upperCaseCopy(entry->name), entry->category})
             {
+                if (++probes > 300)
+                    return 0;
                 const CatalogueEntry* fromIndex = nullptr;
                 const CatalogueEntry* fromScan = nullptr;
                 const int a = indexed.catalogue.findEntry(name, fromIndex);

@@ -221,6 +221,14 @@ TEST(KbDump, ActionsWithoutAWordShowMinusOne)
     EXPECT_EQ(dump["console"], nlohmann::json::array());
 }
 
+TEST(KbDump, BytesThatAreNotUtf8AreReplaced)
+{
+    RunResult result = run(runDump, {"--ontology", fixture("lookups.xml"), "--catalogue", fixture("latin1.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json dump = nlohmann::json::parse(result.out);
+    EXPECT_EQ(dump["catalogue"]["groups"][0]["entries"][0]["name"], "caf\xEF\xBF\xBD");
+}
+
 TEST(KbDump, UnreadableFileOrMissingArgumentGivesStatusTwo)
 {
     RunResult malformed =
