@@ -1,5 +1,6 @@
 #include "knowledge/Catalogue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -50,8 +51,10 @@ std::size_t Catalogue::findGroup(const std::string& category) const
             best = found->second;
     };
     consider(category);
-    for (std::size_t i = 0; i < category.size(); ++i)
-        if (category[i] == '&')
+    // Only prefixes as long as some group's name can name one: a category full of "&" stays cheap.
+    const std::size_t longest = std::min(category.size(), mGroupNameLengths.size());
+    for (std::size_t i = 0; i < longest; ++i)
+        if (category[i] == '&' && mGroupNameLengths[i])
             consider(category.substr(0, i));
     return best;
 }
@@ -66,6 +69,9 @@ void Catalogue::addEntry(std::unique_ptr<CatalogueEntry> entry)
         founded->name = entry->category;
         mGroups.push_back(std::move(founded));
         mGroupByName.emplace(entry->category, group);
+        if (mGroupNameLengths.size() <= entry->category.size())
+            mGroupNameLengths.resize(entry->category.size() + 1, false);
+        mGroupNameLengths[entry->category.size()] = true;
     }
     mByNameCurrent = false;
     mGroups[group]->entries.push_back(std::move(entry));
@@ -105,6 +111,7 @@ void Catalogue::clear()
     entryCount = 0;
     mGroups.clear();
     mGroupByName.clear();
+    mGroupNameLengths.clear();
     mFirstByName.clear();
     mByNameCurrent = false;
 }

@@ -75,6 +75,8 @@ private:
 
     std::vector<std::unique_ptr<CatalogueGroup>> mGroups;
     std::unordered_map<std::string, std::size_t> mGroupByName;
+    // mGroupNameLengths[n]: some group's name is n characters long.
+    std::vector<bool> mGroupNameLengths;
     // Built at the first look-up by name after a change: loading never pays for it.
     mutable std::unordered_map<std::string, const CatalogueEntry*> mFirstByName;
     mutable bool mByNameCurrent = false;
