@@ -128,6 +128,9 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
             report("no mesh named");
         else if (!fileExists(media / "Meshes" / entry->mesh))
             report("mesh " + ((media / "Meshes" / entry->mesh).string()) + " not found");
+        // The remote's model takes a fixed box mass: its mass-properties file is never opened.
+        if (entry->name == "wii")
+            continue;
         if (entry->massFile.empty())
             report("no mass-properties file named");
         else if (!fileExists(media / "Untidy" / entry->massFile))

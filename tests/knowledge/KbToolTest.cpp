@@ -70,13 +70,15 @@ TEST(KbCheck, OurKnowledgeFilesNeedOnlyTheirMeshesAndMassFiles)
     EXPECT_EQ(missing.status, 1);
     for (const std::string& line : lines(missing.out))
         EXPECT_NE(line.find(" not found"), std::string::npos) << line;
-    EXPECT_EQ(lines(missing.out).size(), 2u * static_cast<std::size_t>(catalogue.entryCount));
+    // A mesh and a mass file for every entry, except the remote's model, which needs no mass file.
+    EXPECT_EQ(lines(missing.out).size(), 2u * static_cast<std::size_t>(catalogue.entryCount) - 1);
 
     for (const auto& group : catalogue.groups())
         for (const auto& entry : group->entries)
         {
             media.touch("Meshes/" + entry->mesh);
-            media.touch("Untidy/" + entry->massFile);
+            if (entry->name != "wii")
+                media.touch("Untidy/" + entry->massFile);
         }
     RunResult clean =
         run(runCheck, {"--ontology=" + kOurOntology, "--catalogue=" + kOurCatalogue, "--media=" + media.dir.string()});
