@@ -193,11 +193,18 @@ void updateIrTracker(IrTracker* tracker)
         }
         // A pair is known: put the lost partner where the known distance says and aim between the two.
         std::int32_t partnerX = 0;
-        if (seen->order == 1)
-            partnerX = static_cast<std::int32_t>(static_cast<float>(seen->x) + t.distance);
-        else if (seen->order == 2)
-            partnerX = static_cast<std::int32_t>(static_cast<float>(seen->x) - t.distance);
-        std::int32_t px = (static_cast<std::int32_t>(seen->x) + partnerX) / 2;
+        if (seen->order == 1 || seen->order == 2)
+        {
+            const float partner =
+                seen->order == 1 ? static_cast<float>(seen->x) + t.distance : static_cast<float>(seen->x) - t.distance;
+            // A dot turned past the image's left edge has wrapped to a huge unsigned x: its partner lies far
+            // outside any box (and outside int), so there is no candidate.
+            if (!(partner > -2147483648.0f && partner < 2147483648.0f))
+                return;
+            partnerX = static_cast<std::int32_t>(partner);
+        }
+        std::int32_t px =
+            static_cast<std::int32_t>((static_cast<std::int64_t>(static_cast<std::int32_t>(seen->x)) + partnerX) / 2);
         std::int32_t py = static_cast<std::int32_t>(seen->y);
         if (boxCheck(t, px, py))
             storeVirtual(t, px, py);

@@ -184,6 +184,28 @@ TEST(IrTrackerUpdate, PartnerOfThirdRankedDotIsTakenAtZero)
     EXPECT_EQ(tracker.x, 32);
 }
 
+// Rolled 45 degrees, dots low in the image's left corner turn past its left edge and their unsigned x wraps. When
+// one of the pair stays, its partner would lie beyond any int: no candidate, the pointer stays (the sanitizer
+// build caught the overflow here).
+TEST(IrTrackerUpdate, PartnerOfADotTurnedPastTheLeftEdgeGivesNoCandidate)
+{
+    IrTracker tracker = configuredTracker();
+    update(tracker, {{500, 400}, {520, 400}});
+    const std::int32_t beforeX = tracker.x, beforeY = tracker.y;
+    tracker.roll = 45.0f;
+    update(tracker, {{10, 767}, {60, 767}}); // same count: the ranks stay
+    ASSERT_EQ(tracker.dots[0].order, 1);
+    ASSERT_GT(tracker.dots[0].x, 0x80000000u) << "turned below x = 0";
+    for (const std::vector<std::pair<int, int>>& dots :
+         {std::vector<std::pair<int, int>>{{10, 767}}, std::vector<std::pair<int, int>>{{-1, 0}, {60, 767}}})
+    {
+        update(tracker, dots);
+        EXPECT_EQ(tracker.numDots, 1);
+        EXPECT_EQ(tracker.x, beforeX);
+        EXPECT_EQ(tracker.y, beforeY);
+    }
+}
+
 TEST(IrTrackerUpdate, OrderChangesOnlyWhenTheCountRises)
 {
     IrTracker tracker = configuredTracker();
