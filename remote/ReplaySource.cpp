@@ -150,7 +150,17 @@ void TraceReplay::pump(std::unique_lock<std::mutex>& lock, double now)
 void TraceReplay::advanceTo(double t)
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    pump(lock, t);
+    mNow = t > mNow ? t : mNow;
+    pump(lock, mNow);
+}
+
+void TraceReplay::catchUp()
+{
+    // Lines after a "gone" that fell due before this connection came belong to it: a frame that reconnects must
+    // not miss them (the last of them would otherwise never be played).
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mNow > 0) // the first connection, at time 0, waits for the first frame like every line after it
+        pump(lock, mNow);
 }
 
 void TraceReplay::runRealTime()
@@ -195,6 +205,8 @@ bool ReplaySource::open(RemoteInputSink& sink)
     mOpen = true;
     if (mReplay->mRealTime)
         mThread = std::thread(&TraceReplay::runRealTime, mReplay.get());
+    else
+        mReplay->catchUp();
     return true;
 }
 

@@ -18,7 +18,7 @@
 /// Two clocks: in real time every connection runs a thread that delivers each line when the steady clock since the
 /// first connection reaches its time; in simulated time nothing happens until the owner calls `advanceTo`, which
 /// delivers on the caller's thread. A MotionPlus that the kit asks to switch on is reported enabled before the next
-/// line is delivered.
+/// line is delivered. A connection made after a "gone" first receives, at once, the lines already due.
 class TraceReplay : public std::enable_shared_from_this<TraceReplay>
 {
 public:
@@ -48,6 +48,7 @@ public:
 private:
     friend class ReplaySource;
     bool attach(RemoteInputSink& sink, std::string& failure);
+    void catchUp();
     void detach(RemoteInputSink& sink);
     void requestMotionPlus();
     void runRealTime();
@@ -68,6 +69,7 @@ private:
     bool mMotionPlusRequested = false;
     bool mStop = false;
     double mStartSeconds = 0; ///< steady clock at the first connection (real time)
+    double mNow = 0;          ///< the latest time given to `advanceTo` (simulated time)
 };
 
 /// One connection's view of a TraceReplay.

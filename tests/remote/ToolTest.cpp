@@ -103,6 +103,26 @@ TEST(RemoteTool, ReplayPrintsOneLinePerFrame)
     std::remove(path.c_str());
 }
 
+// A frame that reconnects after a "gone" gets the new connection's lines already due before its work runs; the
+// last line of the trace used to be lost when the replay ended in that frame.
+TEST(RemoteTool, ReplayReconnectsWithTheLinesAlreadyDue)
+{
+    const std::string path = writeTrace(
+        "reconnect.trace", R"({"t": 0.0, "buttons": 0, "accel": [0.0, 0.0, 1.0], "ir": [null, null, null, null]})"
+                           "\n"
+                           R"({"t": 0.02, "event": "gone"})"
+                           "\n"
+                           R"({"t": 0.025, "buttons": 8, "accel": [0.0, 0.0, 1.0], "ir": [null, null, null, null]})"
+                           "\n");
+    const ToolRun run = runTool("replay " + path);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u);
+    const nlohmann::json second = nlohmann::json::parse(run.lines[1]);
+    EXPECT_EQ(second["connected"], true);
+    EXPECT_EQ(second["events"], nlohmann::json::array({"Up pressed"}));
+    std::remove(path.c_str());
+}
+
 TEST(RemoteTool, ReplayStopsAtABadLineWithItsNumber)
 {
     const std::string path = writeTrace(
