@@ -87,6 +87,9 @@ TriangleMeshGeometry::TriangleMeshGeometry(const std::vector<Ogre::Vector3>& ver
                                            const std::vector<std::uint32_t>& indices, World* world, Space* space)
     : Geometry(world)
 {
+    // ODE aborts the process on a mesh without triangles; a mesh of lines or points is the caller's error instead.
+    if (indices.empty())
+        OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "mesh has no triangles", "TriangleMeshGeometry");
     if (indices.size() % 3 != 0)
         OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "index count is not a multiple of three",
                     "TriangleMeshGeometry");

@@ -59,8 +59,9 @@ public:
 class TriangleMeshGeometry : public Geometry
 {
 public:
-    /// vertices: positions in the geometry's frame; indices: three per triangle, each below vertices.size();
-    /// space: null for the world's default space. Shown as lines when the world's debug display is on.
+    /// vertices: positions in the geometry's frame; indices: three per triangle (at least one), each below
+    /// vertices.size(), else the engine's exception; space: null for the world's default space. Shown as lines when
+    /// the world's debug display is on.
     TriangleMeshGeometry(const std::vector<Ogre::Vector3>& vertices, const std::vector<std::uint32_t>& indices,
                          World* world, Space* space = nullptr);
     ~TriangleMeshGeometry() override;

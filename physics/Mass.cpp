@@ -1,5 +1,6 @@
 #include "physics/Mass.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace OgreOde
@@ -64,6 +65,13 @@ bool isUsableMass(const dMass& record, const char** why)
         if (!std::isfinite(record.c[i]))
         {
             setWhy(why, "centre of mass is not a number");
+            return false;
+        }
+    // A body's frame must sit at its centre of mass: ODE aborts on any other centre, however small the offset.
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(record.c[i]) > DBL_EPSILON)
+        {
+            setWhy(why, "centre of mass is not at the body origin");
             return false;
         }
     for (int r = 0; r < 3; ++r)

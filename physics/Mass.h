@@ -35,8 +35,8 @@ public:
     BoxMass(Ogre::Real mass, const Ogre::Vector3& size);
 };
 
-/// True when ODE accepts the record for a body: finite, mass above zero, symmetric positive-definite inertia about
-/// the centre of mass. ODE aborts the process on a record that fails this, so every record is checked first.
+/// True when ODE accepts the record for a body: finite, mass above zero, centre of mass at the body origin, symmetric
+/// positive-definite inertia. ODE aborts the process on a record that fails this, so every record is checked first.
 /// why (optional) receives a short reason when the record is rejected.
 bool isUsableMass(const dMass& record, const char** why = nullptr);
 

@@ -3,7 +3,6 @@
 #include "physics/World.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace OgreOde
 {
@@ -24,9 +23,9 @@ StepHandler::StepHandler(World* world, StepModeType mode, Ogre::Real stepSize, O
 
 bool StepHandler::step(Ogre::Real dt)
 {
-    // A negative or non-number frame time would run the world backwards or poison it.
-    const double time = std::isfinite(dt) && dt > 0 ? static_cast<double>(dt) : 0.0;
-    mPending += std::min(time, mMaxInterval) * mTimeScale;
+    // A negative or non-number frame time would run the world backwards or poison it; an endless one is clamped.
+    const double time = dt > 0 ? std::min(static_cast<double>(dt), mMaxInterval) : 0.0;
+    mPending += time * mTimeScale;
     if (!(mPending > kMinimumStep))
         return false;
     mWorld->collide();

@@ -23,9 +23,9 @@ public:
     /// real second (1.0).
     StepHandler(World* world, StepModeType mode, Ogre::Real stepSize, Ogre::Real maxInterval, Ogre::Real timeScale);
 
-    /// Adds min(dt, max interval) x time scale to the pending time (dt below zero counts as zero). Once the pending
-    /// time is above 1.1920929e-7 s: collides, steps the world by it, empties the contact joints, copies awake
-    /// bodies to their draw states, zeroes it and returns true; otherwise returns false and keeps it.
+    /// Adds min(dt, max interval) x time scale to the pending time (dt below zero or not a number counts as zero). Once
+    /// the pending time is above 1.1920929e-7 s: collides, steps the world by it, empties the contact joints, copies
+    /// awake bodies to their draw states, zeroes it and returns true; otherwise returns false and keeps it.
     bool step(Ogre::Real dt);
 
     /// Time waiting to be simulated, seconds.

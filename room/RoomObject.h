@@ -20,7 +20,8 @@ class RoomObject
 {
 public:
     /// Builds the object at the world origin, identity orientation, gravity on; the caller places the body.
-    /// Throws the engine's exception when an entity of the entry's name exists or the mesh cannot be loaded.
+    /// Throws the engine's exception when an entity of the entry's name exists or the mesh cannot be loaded or has no
+    /// triangles.
     /// entry: must outlive the object (catalogue entries live until exit); world: the room's world.
     RoomObject(const CatalogueEntry* entry, OgreOde::World* world);
     /// Destroys the entity, then the geometry, then the body. The scene node stays, empty, for the next object of

@@ -10,6 +10,7 @@
 #include "physics/World.h"
 #include "tests/physics/Shapes.h"
 
+#include <OgreException.h>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ TEST_F(PhysicsWorld, StepAddsClampedScaledTimeAndWaitsForMoreThanEpsilon)
         {"clamped to max interval", 1, {1.0f}, {true}, double(0.04f)},
         {"time scale", 2, {0.01f}, {true}, 2.0 * double(0.01f)},
         {"two steps", 1, {0.005f, 0.005f}, {true, true}, 2.0 * double(0.005f)},
+        {"not a number counts as zero", 1, {std::numeric_limits<float>::quiet_NaN()}, {false}, 0},
+        {"endless clamped to max interval", 1, {std::numeric_limits<float>::infinity()}, {true}, double(0.04f)},
     };
     for (const Case& c : cases)
     {
@@ -190,6 +193,15 @@ TEST_F(PhysicsWorld, ListenerDecidesOnJointsAndSeesTheGeometries)
     EXPECT_EQ(size_t(dBodyGetNumJoints(body->getBodyID())), listener.pairs.size() / 2);
 }
 
+TEST_F(PhysicsWorld, MeshWithoutTrianglesIsRefusedWithTheEnginesException)
+{
+    const std::vector<Ogre::Vector3> points = {Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y};
+    EXPECT_THROW(OgreOde::TriangleMeshGeometry(points, {}, world.get()), Ogre::Exception);
+    EXPECT_THROW(OgreOde::TriangleMeshGeometry(points, {0, 1}, world.get()), Ogre::Exception);
+    EXPECT_THROW(OgreOde::TriangleMeshGeometry(points, {0, 1, 3}, world.get()), Ogre::Exception);
+    EXPECT_TRUE(world->getGeometries().empty());
+}
+
 TEST_F(PhysicsWorld, StaticGeometriesNeverReachTheListener)
 {
     RecordingListener listener;
@@ -303,6 +315,7 @@ TEST(Mass, UsableMassTable)
         {"negative diagonal", 1, {0, 0, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, 1}, false},
         {"not symmetric", 1, {0, 0, 0}, {1, 0.5, 0, 0, 1, 0, 0, 0, 1}, false},
         {"centre far from a small tensor", 1, {10, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, false},
+        {"centre off the body origin", 1, {0, 0.1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, false},
         {"nan centre", 1, {nan, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, false},
     };
     for (const Case& c : cases)

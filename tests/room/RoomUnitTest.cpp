@@ -1,5 +1,10 @@
-// Pure room logic: sub-step counts, the push of a held object, mass-properties files.
+// Pure room logic: the world's set-up, sub-step counts, the push of a held object, mass-properties files.
 
+#include "physics/Contact.h"
+#include "physics/Geometry.h"
+#include "physics/Space.h"
+#include "physics/StepHandler.h"
+#include "physics/World.h"
 #include "room/CollisionAnswer.h"
 #include "room/MassFile.h"
 #include "room/PhysicsWorld.h"
@@ -9,10 +14,50 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace
 {
+
+struct NoListener : OgreOde::CollisionListener
+{
+    bool collision(OgreOde::Contact*) override { return true; }
+};
+
+TEST(RoomWorld, SetUpHandsTheSinglePrecisionSettingsToTheKit)
+{
+    NoListener listener;
+    std::unique_ptr<OgreOde::World> world(createPhysicsWorld(nullptr, &listener));
+    EXPECT_EQ(world->getCollisionListener(), &listener);
+    dVector3 g;
+    dWorldGetGravity(world->getWorldID(), g);
+    EXPECT_EQ(g[0], 0.0);
+    EXPECT_EQ(g[1], -9.806650161743164);
+    EXPECT_EQ(g[2], 0.0);
+    EXPECT_EQ(world->getCFM(), double(0.0001f));
+    EXPECT_EQ(world->getERP(), double(0.8f));
+    EXPECT_FALSE(world->getAutoSleep());
+    EXPECT_EQ(world->getAutoSleepAverageSamplesCount(), 10u);
+    EXPECT_EQ(world->getContactCorrectionVelocity(), 1.0);
+
+    std::unique_ptr<OgreOde::StepHandler> handler(createStepHandler(world.get()));
+    EXPECT_EQ(handler->getWorld(), world.get());
+    EXPECT_EQ(handler->getStepMode(), OgreOde::StepHandler::QuickStep);
+    EXPECT_EQ(handler->getStepSize(), double(0.001f));
+    EXPECT_EQ(handler->getMaxInterval(), double(0.04f));
+    EXPECT_EQ(handler->getTimeScale(), 1.0);
+
+    OgreOde::InfinitePlaneGeometry* floor = createFloorPlane(world.get());
+    EXPECT_EQ(floor->getBody(), nullptr);
+    EXPECT_EQ(dGeomGetSpace(floor->getGeometryID()), world->getDefaultSpace()->getSpaceID());
+    dVector4 plane;
+    dGeomPlaneGetParams(floor->getGeometryID(), plane);
+    EXPECT_EQ(plane[0], 0.0);
+    EXPECT_EQ(plane[1], 1.0);
+    EXPECT_EQ(plane[2], 0.0);
+    EXPECT_EQ(plane[3], 0.0);
+}
 
 TEST(SubSteps, CountIsTheSmallestWholeNumberNotBelowTheFrameOverTheSubStep)
 {

@@ -1,7 +1,8 @@
 // zelvane-kb massprops MESH [--density D]: the 13 numbers of a mass-properties file for a closed mesh.
 //   MESH: a .mesh file path, or a mesh name looked up in Media/Meshes of the working directory.
-//   D: density in file units (default 1; the program divides file values by 1000, so 1 means the same mass a
-//      mesh-derived default gets; wood about 0.6, ceramics 2.4, steel 7.8).
+//   D: density in file units (default 1; the program divides file values by 1000, so 1 gives a body of volume x
+//      0.001, a thousand times the mesh-derived default of volume x 0.001 / 1000; wood about 0.6, ceramics 2.4,
+//      steel 7.8).
 // Prints centre x y z, the inertia tensor about the mesh origin column by column, and the total mass.
 // Exit status 0; 1 when the mesh encloses no volume (open, or faces pointing inwards); 2 when it cannot be read.
 

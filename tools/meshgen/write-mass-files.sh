@@ -1,8 +1,9 @@
 #!/bin/sh
 # Writes media/Media/Untidy/<object>.mass for every room object from the generated meshes, with zelvane-kb
-# massprops and each object's density in file units (1 gives the same mass as the mesh-derived default:
-# wood about 0.6, ceramics 2.4, steel 7.8; hollow shapes are modelled with their walls, so they take the
-# material's density, solid stand-ins of hollow things an average).
+# massprops and each object's density in file units (1 gives a body of volume x 0.001 once the program has
+# divided by 1000, a thousand times the mesh-derived default: wood about 0.6, ceramics 2.4, steel 7.8; hollow
+# shapes are modelled with their walls, so they take the material's density, solid stand-ins of hollow things an
+# average).
 # Run after building zelvane-kb and zelvane_meshes:  tools/meshgen/write-mass-files.sh [BUILD_DIR]
 set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
