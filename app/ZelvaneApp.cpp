@@ -3,13 +3,31 @@
 #include "app/ExampleFrameListener.h"
 #include "app/ResourceConfig.h"
 #include "hud/TextPanel.h"
+#include "knowledge/Catalogue.h"
+#include "knowledge/Ontology.h"
+#include "physics/Geometry.h"
+#include "physics/World.h"
 #include "room/CollisionAnswer.h"
+#include "room/PhysicsWorld.h"
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
+#include <OgreStaticGeometry.h>
+
+namespace
+{
+/// What the knowledge readers skipped or could not read goes to the engine's log; the program carries on.
+void logKnowledgeDiagnostics(const std::vector<KnowledgeDiagnostic>& diagnostics)
+{
+    for (const KnowledgeDiagnostic& d : diagnostics)
+        Ogre::LogManager::getSingleton().logMessage("Zelvane: knowledge: " + formatDiagnostic(d));
+}
+} // namespace
 
 ZelvaneApp gApp;
 
@@ -60,6 +78,10 @@ void ZelvaneApp::setupFrameListener()
 
 void ZelvaneApp::createScene()
 {
+    // Knowledge: the catalogue consults the ontology while it is read
+    logKnowledgeDiagnostics(loadOntology("Media/Untidy/OntolArmouryUpdated2.xml"));
+    logKnowledgeDiagnostics(loadCatalogue("Media/Untidy/GeneralLibrarydata4.txt"));
+
     // Readouts
     auto* panel = new TextPanel();
     panel->addLine("debugtxt", "Hello", 10, 10, 100, 20);
@@ -75,4 +97,30 @@ void ZelvaneApp::createScene()
     light->setPosition(Ogre::Vector3(0, 150, 250));
     light->setDiffuseColour(Ogre::ColourValue(1, 1, 1));
     light->setSpecularColour(Ogre::ColourValue(1, 1, 1));
+
+    // Physics world (the inventory window's GUI comes with the inventory)
+    mWorld = createPhysicsWorld(mSceneManager, this);
+    mSpace = mWorld->getDefaultSpace();
+    mStepHandler = createStepHandler(mWorld);
+    mFloorGeometry = createFloorPlane(mWorld);
+
+    // Static floor: 9 x 9 tiles that only show the collision plane
+    Ogre::StaticGeometry* floor = mSceneManager->createStaticGeometry("StaticFloor");
+    floor->setRegionDimensions(Ogre::Vector3(160, 100, 160));
+    floor->setOrigin(Ogre::Vector3(0, 0, 0));
+    int n = 0;
+    for (float z = -80; z <= 80; z += 20)
+    {
+        for (float x = -80; x <= 80; x += 20)
+        {
+            Ogre::Entity* tile = mSceneManager->createEntity("Ground" + std::to_string(n++), "plane.mesh");
+            tile->setQueryFlags(16);
+            tile->getUserObjectBindings().setUserAny(Ogre::Any(static_cast<OgreOde::Geometry*>(mFloorGeometry)));
+            tile->setCastShadows(false);
+            floor->addEntity(tile, Ogre::Vector3(x, 0, z), Ogre::Quaternion::IDENTITY, Ogre::Vector3(1, 1, 1));
+        }
+    }
+    floor->build();
+
+    mWorld->setShowDebugGeometries(true);
 }

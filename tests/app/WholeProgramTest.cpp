@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -44,12 +45,25 @@ protected:
         return std::make_unique<ChildProcess>(ZELVANE_RUN_DIR "/zelvane", work.string(), env);
     }
 
-    std::string log() const
+    static std::string readFile(const fs::path& path)
     {
-        std::ifstream in(work / "Ogre.log");
+        std::ifstream in(path);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+    std::string log() const { return readFile(work / "Ogre.log"); }
+
+    /// Replaces the run folder's link to the media with a copy of the knowledge files and links to the rest.
+    void useOwnKnowledgeFiles()
+    {
+        fs::remove(work / "Media");
+        fs::create_directories(work / "Media" / "Untidy");
+        for (const auto& item : fs::directory_iterator(fs::path(ZELVANE_RUN_DIR) / "Media"))
+            if (item.path().filename() != "Untidy")
+                fs::create_directory_symlink(item.path(), work / "Media" / item.path().filename());
+        for (const auto& item : fs::directory_iterator(fs::path(ZELVANE_RUN_DIR) / "Media" / "Untidy"))
+            fs::copy_file(item.path(), work / "Media" / "Untidy" / item.path().filename());
     }
 
     XSession x;
@@ -92,10 +106,35 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     EXPECT_EQ(image.count(300, 0, 1024, 600, isGreen), 0);
     // The statistics overlay, bottom left.
     EXPECT_GT(image.count(0, 640, 300, 768, isStatsText), 100);
+    // The tiled floor fills the lower half with light and dark grey; the sky above the horizon is black.
+    const auto lightGrey = [](int r, int g, int b) { return r > 140 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
+    const auto darkGrey = [](int r, int g, int b) { return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
+    EXPECT_GT(image.count(0, 400, 1024, 640, lightGrey), 50000);
+    EXPECT_GT(image.count(0, 400, 1024, 640, darkGrey), 50000);
+    EXPECT_EQ(image.count(300, 160, 1024, 300, lightGrey), 0);
 
     const std::string text = log();
     EXPECT_NE(text.find("*** Initializing OIS ***"), std::string::npos);
+    EXPECT_EQ(text.find("Zelvane: knowledge:"), std::string::npos) << "our knowledge files need no fixing";
+    EXPECT_NE(readFile(work / "stdout.txt").find("Loading chair.mass\nLoading table.mass\n"), std::string::npos);
     EXPECT_NE(text.find("OGRE Shutdown"), std::string::npos);
+}
+
+TEST_F(WholeProgramTest, BadKnowledgeFilesAreLoggedAndTheProgramRunsOn)
+{
+    useOwnKnowledgeFiles();
+    std::ofstream(work / "Media/Untidy/OntolArmouryUpdated2.xml") << "<Ontology><Elements><Element>";
+    std::ofstream(work / "Media/Untidy/GeneralLibrarydata4.txt") << "chair 1 notanumber x y z\n";
+    auto app = start();
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    x.focus(window);
+    sleep(1);
+    x.tap("Escape");
+    EXPECT_EQ(app->wait(20), 0) << app->standardError();
+    const std::string text = log();
+    EXPECT_NE(text.find("Zelvane: knowledge: Media/Untidy/OntolArmouryUpdated2.xml"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zelvane: knowledge: Media/Untidy/GeneralLibrarydata4.txt"), std::string::npos) << text;
 }
 
 TEST_F(WholeProgramTest, QEndsWithStatusZero)
