@@ -89,7 +89,8 @@ bool ExampleApplication::setup()
     Ogre::RenderSystem* renderSystem = mRoot->getRenderSystemByName(kRenderSystemName);
     if (!renderSystem)
         OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND,
-                    std::string("Render system '") + kRenderSystemName + "' is not available", "ExampleApplication::setup");
+                    std::string("Render system '") + kRenderSystemName + "' is not available",
+                    "ExampleApplication::setup");
     mRoot->setRenderSystem(renderSystem);
     renderSystem->setConfigOption("Full Screen", "No");
     // The GL render system's default mode is the whole screen, too big for a window.
@@ -150,9 +151,7 @@ void ExampleApplication::setupFrameListener()
     mRoot->addFrameListener(mFrameListener);
 }
 
-void ExampleApplication::destroyScene()
-{
-}
+void ExampleApplication::destroyScene() {}
 
 void ExampleApplication::setupViewports()
 {
@@ -166,9 +165,7 @@ void ExampleApplication::addResourceLocations()
     addResourceSections(readResourceConfig(mResourcePath + "resources.cfg", "\t:="));
 }
 
-void ExampleApplication::beforeLoadResources()
-{
-}
+void ExampleApplication::beforeLoadResources() {}
 
 void ExampleApplication::loadResources()
 {

@@ -356,9 +356,7 @@ void ExampleFrameListener::updateStatistics()
     }
 }
 
-void ExampleFrameListener::windowMoved(Ogre::RenderWindow*)
-{
-}
+void ExampleFrameListener::windowMoved(Ogre::RenderWindow*) {}
 
 void ExampleFrameListener::windowResized(Ogre::RenderWindow* rw)
 {
@@ -391,6 +389,4 @@ void ExampleFrameListener::windowClosed(Ogre::RenderWindow* rw)
     }
 }
 
-void ExampleFrameListener::windowFocusChange(Ogre::RenderWindow*)
-{
-}
+void ExampleFrameListener::windowFocusChange(Ogre::RenderWindow*) {}

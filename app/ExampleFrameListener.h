@@ -71,15 +71,15 @@ protected:
     std::string mDebugText;
     std::uint32_t mScreenshotCount;
     float mMoveScale;
-    float mRotateScale;   ///< degrees this frame
-    float mToggleDelay;   ///< seconds until the next toggle key is accepted
+    float mRotateScale; ///< degrees this frame
+    float mToggleDelay; ///< seconds until the next toggle key is accepted
     Ogre::Radian mYawAngle;
     Ogre::Radian mPitchAngle;
     Ogre::TextureFilterOptions mFilterMode;
     std::int32_t mAnisotropy;
     std::int32_t mPolygonModeIndex;
-    float mMoveSpeed;     ///< world units per second
-    float mRotateSpeed;   ///< degrees per second
+    float mMoveSpeed;   ///< world units per second
+    float mRotateSpeed; ///< degrees per second
     Ogre::Overlay* mDebugOverlay;
     OIS::InputManager* mInputManager;
     OIS::Mouse* mMouse;

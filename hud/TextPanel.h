@@ -26,8 +26,7 @@ public:
 
     /// Adds a line at (left, top), width x height, in pixels from the viewport's top-left corner.
     /// Raises the engine's exception when the name is taken or the font "MyFont" is missing.
-    void addLine(const std::string& name, const std::string& caption, float left, float top, float width,
-                 float height);
+    void addLine(const std::string& name, const std::string& caption, float left, float top, float width, float height);
 
     /// Replaces a line's text; raises the engine's exception when there is no such line.
     void setText(const std::string& name, const std::string& text);

@@ -1,5 +1,5 @@
-#include "HeadlessRoot.h"
 #include "app/ResourceConfig.h"
+#include "HeadlessRoot.h"
 
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
@@ -29,10 +29,7 @@ protected:
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(dir);
     }
-    void write(const std::string& text)
-    {
-        std::ofstream(dir / "resources.cfg") << text;
-    }
+    void write(const std::string& text) { std::ofstream(dir / "resources.cfg") << text; }
     std::vector<std::string> locations(const std::string& group)
     {
         std::vector<std::string> out;

@@ -23,9 +23,8 @@ protected:
     {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
         // A run folder of its own: the program writes its logs and screenshots into the working directory.
-        work = fs::temp_directory_path() /
-               ("zelvane-run-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        work = fs::temp_directory_path() / ("zelvane-run-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(work);
         fs::create_directories(work);
         fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
@@ -108,7 +107,8 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     EXPECT_GT(image.count(0, 640, 300, 768, isStatsText), 100);
     // The tiled floor fills the lower half with light and dark grey; the sky above the horizon is black.
     const auto lightGrey = [](int r, int g, int b) { return r > 140 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
-    const auto darkGrey = [](int r, int g, int b) { return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
+    const auto darkGrey = [](int r, int g, int b)
+    { return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
     EXPECT_GT(image.count(0, 400, 1024, 640, lightGrey), 50000);
     EXPECT_GT(image.count(0, 400, 1024, 640, darkGrey), 50000);
     EXPECT_EQ(image.count(300, 160, 1024, 300, lightGrey), 0);
@@ -178,8 +178,7 @@ TEST_F(WholeProgramTest, MissingResourcesCfgShowsTheErrorBoxThenEndsWithStatusZe
     EXPECT_EQ(app->wait(1), -1) << "the program must wait for the box to be closed";
     x.requestClose(box);
     EXPECT_EQ(app->wait(20), 0);
-    EXPECT_NE(app->standardError().find("'resources.cfg' file not found!"), std::string::npos)
-        << app->standardError();
+    EXPECT_NE(app->standardError().find("'resources.cfg' file not found!"), std::string::npos) << app->standardError();
 }
 
 TEST_F(WholeProgramTest, WithoutADisplayErrorsGoToStandardErrorOnly)

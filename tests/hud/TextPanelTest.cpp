@@ -1,5 +1,5 @@
-#include "../app/HeadlessRoot.h"
 #include "hud/TextPanel.h"
+#include "../app/HeadlessRoot.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
@@ -24,10 +24,7 @@ protected:
         groups.addResourceLocation("/usr/share/fonts/truetype/dejavu", "FileSystem", "General");
         groups.initialiseAllResourceGroups();
     }
-    void TearDown() override
-    {
-        overlays.reset();
-    }
+    void TearDown() override { overlays.reset(); }
 
     HeadlessRoot engine;
     std::unique_ptr<Ogre::OverlaySystem> overlays;
