@@ -13,10 +13,15 @@ fi
 
 echo "No display: running under Xvfb for a few seconds."
 xvfb_log=$(mktemp)
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -noreset -nolisten tcp 2>"$xvfb_log")
-read -r display_number <&3
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -noreset -nolisten tcp 2>"$xvfb_log")
+xvfb_pid=$!
+if ! read -r display_number <&3; then
+    echo "Xvfb did not start:" >&2
+    cat "$xvfb_log" >&2
+    exit 1
+fi
 export DISPLAY=":$display_number"
-cleanup() { pkill -P $$ Xvfb 2>/dev/null || true; }
+cleanup() { kill "$xvfb_pid" 2>/dev/null || true; rm -f "$xvfb_log"; }
 trap cleanup EXIT
 
 cd "$run_dir"
