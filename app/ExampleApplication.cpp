@@ -4,6 +4,7 @@
 #include "app/ExampleFrameListener.h"
 #include "app/ResourceConfig.h"
 
+#include <OgreBitesConfigDialog.h>
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreLogManager.h>
@@ -125,7 +126,8 @@ bool ExampleApplication::setup()
 
 bool ExampleApplication::configureByDialog()
 {
-    if (!mRoot->showConfigDialog(nullptr))
+    // Without a dialog the engine would silently pick the first render system instead of asking.
+    if (!mRoot->showConfigDialog(OgreBites::getNativeConfigDialog()))
         return false;
     mWindow = mRoot->initialise(true, "OGRE Render Window");
     return true;

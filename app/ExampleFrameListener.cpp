@@ -33,6 +33,11 @@ void requestRenderLoopStop()
     gStopRequested.store(true);
 }
 
+void clearRenderLoopStopRequest()
+{
+    gStopRequested.store(false);
+}
+
 bool renderLoopStopRequested()
 {
     return gStopRequested.load();

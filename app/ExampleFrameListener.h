@@ -95,6 +95,8 @@ private:
 
 /// Set from a signal handler; the base listener ends the render loop when it is set.
 void requestRenderLoopStop();
+/// Withdraws a stop request (a fresh render loop in the same process, as in tests).
+void clearRenderLoopStopRequest();
 /// Whether SIGINT or SIGTERM (or a caller) has asked the render loop to end.
 bool renderLoopStopRequested();
 /// Routes SIGINT and SIGTERM to requestRenderLoopStop.

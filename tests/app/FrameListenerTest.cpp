@@ -4,9 +4,14 @@
 
 #include <OgreCamera.h>
 #include <OgreMaterialManager.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+#include <OgreOverlaySystem.h>
+#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace
@@ -28,6 +33,27 @@ struct ProbeListener : ExampleFrameListener
     using ExampleFrameListener::mYawAngle;
 };
 
+/// A window without a window system: its statistics and closed state are set by the test.
+struct FakeWindow : Ogre::RenderWindow
+{
+    FakeWindow()
+    {
+        mName = "fake";
+        mWidth = 640;
+        mHeight = 480;
+    }
+    void create(const Ogre::String&, unsigned, unsigned, bool, const Ogre::NameValuePairList*) override {}
+    void destroy() override {}
+    void resize(unsigned, unsigned) override {}
+    void reposition(int, int) override {}
+    bool isClosed() const override { return closed; }
+    void copyContentsToMemory(const Ogre::Box&, const Ogre::PixelBox&, FrameBuffer) override {}
+    bool requiresTextureFlipping() const override { return false; }
+    void setStatistics(const FrameStats& stats) { mStats = stats; }
+
+    bool closed = false;
+};
+
 class FrameListenerTest : public ::testing::Test
 {
 protected:
@@ -39,6 +65,7 @@ protected:
         listener = std::make_unique<ProbeListener>(nullptr, camera, &keyboard, &mouse);
         listener->mScreenshotWriter = [this](const std::string& name) { screenshots.push_back(name); };
         ExampleFrameListener::sShowCameraDetails = false;
+        clearRenderLoopStopRequest(); // the flag is process-wide
     }
 
     bool frame(float dt)
@@ -224,6 +251,73 @@ TEST_F(FrameListenerTest, MouseLooksOrSlidesWithTheRightButton)
     EXPECT_EQ(camera->getOrientation(), Ogre::Quaternion::IDENTITY);
     EXPECT_NEAR(listener->mMoveVector.x, 1.3f, 1e-5);
     EXPECT_NEAR(listener->mMoveVector.y, 2.6f, 1e-5);
+}
+
+TEST_F(FrameListenerTest, StatisticsCaptionsStopAtTheFirstMissingElement)
+{
+    Ogre::OverlaySystem overlaySystem;
+    auto& overlays = Ogre::OverlayManager::getSingleton();
+    FakeWindow window;
+    Ogre::RenderTarget::FrameStats stats{};
+    stats.lastFPS = 59.5f;
+    stats.avgFPS = 60.25f;
+    stats.bestFPS = 120;
+    stats.worstFPS = 12.5f;
+    stats.bestFrameTime = 8;
+    stats.worstFrameTime = 80;
+    stats.triangleCount = 1234;
+    stats.batchCount = 56;
+    window.setStatistics(stats);
+    ProbeListener statsListener(&window, camera, &keyboard, &mouse);
+    statsListener.mDebugText = "Saved: screenshot_1.png";
+    EXPECT_EQ(mouse.getMouseState().width, 640); // the mouse area follows the window
+
+    const std::map<std::string, std::string> full = {
+        {"Core/AverageFps", "Average FPS: 60.25"},     {"Core/CurrFps", "Current FPS: 59.5"},
+        {"Core/BestFps", "Best FPS: 120 8 ms"},        {"Core/WorstFps", "Worst FPS: 12.5 80 ms"},
+        {"Core/NumTris", "Triangle Count: 1234"},      {"Core/NumBatches", "Batch Count: 56"},
+        {"Core/DebugText", "Saved: screenshot_1.png"},
+    };
+    struct Case
+    {
+        const char* missing;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"",
+         {"Core/AverageFps", "Core/CurrFps", "Core/BestFps", "Core/WorstFps", "Core/NumTris", "Core/NumBatches",
+          "Core/DebugText"}},
+        // The four frame-rate elements are looked up before any caption is set.
+        {"Core/WorstFps", {}},
+        {"Core/NumTris", {"Core/AverageFps", "Core/CurrFps", "Core/BestFps", "Core/WorstFps"}},
+        {"Core/NumBatches", {"Core/AverageFps", "Core/CurrFps", "Core/BestFps", "Core/WorstFps", "Core/NumTris"}},
+        {"Core/DebugText",
+         {"Core/AverageFps", "Core/CurrFps", "Core/BestFps", "Core/WorstFps", "Core/NumTris", "Core/NumBatches"}},
+    };
+    for (const Case& c : cases)
+    {
+        for (const auto& [name, caption] : full)
+            if (name != c.missing)
+                overlays.createOverlayElement("TextArea", name)->setCaption("unset");
+        EXPECT_NO_THROW(statsListener.updateStatistics()) << c.missing;
+        for (const auto& [name, caption] : full)
+        {
+            if (name == c.missing)
+                continue;
+            const bool written = std::find(c.written.begin(), c.written.end(), name) != c.written.end();
+            EXPECT_EQ(overlays.getOverlayElement(name)->getCaption(), written ? caption : "unset")
+                << "missing " << c.missing << ", element " << name;
+        }
+        overlays.destroyAllOverlayElements();
+    }
+
+    // A closed window ends the loop before any input is read.
+    window.closed = true;
+    keyboard.held = {OIS::KC_W};
+    Ogre::FrameEvent evt;
+    evt.timeSinceLastFrame = 0.1f;
+    EXPECT_FALSE(statsListener.frameRenderingQueued(evt));
+    EXPECT_EQ(statsListener.mMoveVector, Ogre::Vector3::ZERO);
 }
 
 TEST_F(FrameListenerTest, StopRequestEndsTheLoop)
