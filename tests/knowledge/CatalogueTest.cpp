@@ -81,7 +81,7 @@ TEST(CatalogueReading, EntriesCarryEveryTokenInOrder)
 
 TEST(CatalogueReading, NotSpecifiedStandsForNoEntry)
 {
-    auto kb = loadFixtures("", "notspecified.txt");
+    auto kb = loadFixtures("", "unnamed_entries.txt");
     ASSERT_TRUE(kb->catalogueRead);
     EXPECT_EQ(kb->catalogue.entryCount, 1);
     ASSERT_NE(entryNamed(kb->catalogue, "chair"), nullptr);

@@ -54,15 +54,27 @@ struct ScratchMedia
     void touch(const std::string& relative) { std::ofstream(dir / relative) << "x"; }
 };
 
-TEST(KbCheck, OurKnowledgeFilesNeedOnlyTheirMeshesAndMassFiles)
+/// Our own knowledge files, loaded as the program loads them.
+struct OurKnowledge
 {
     Ontology ontology;
     Catalogue catalogue;
-    std::vector<KnowledgeDiagnostic> diagnostics;
-    CatalogueLoadLog log;
-    log.printConsole = false;
-    ASSERT_TRUE(loadOntology(kOurOntology, ontology, diagnostics));
-    ASSERT_TRUE(loadCatalogue(kOurCatalogue, catalogue, ontology, log));
+
+    bool load()
+    {
+        std::vector<KnowledgeDiagnostic> diagnostics;
+        CatalogueLoadLog log;
+        log.printConsole = false;
+        return loadOntology(kOurOntology, ontology, diagnostics) &&
+               loadCatalogue(kOurCatalogue, catalogue, ontology, log);
+    }
+};
+
+TEST(KbCheck, OurKnowledgeFilesNeedOnlyTheirMeshesAndMassFiles)
+{
+    OurKnowledge kb;
+    ASSERT_TRUE(kb.load());
+    const Catalogue& catalogue = kb.catalogue;
 
     ScratchMedia media;
     RunResult missing =
@@ -88,13 +100,9 @@ TEST(KbCheck, OurKnowledgeFilesNeedOnlyTheirMeshesAndMassFiles)
 
 TEST(KbCheck, OurCatalogueHoldsTheSharedObjectList)
 {
-    Ontology ontology;
-    Catalogue catalogue;
-    std::vector<KnowledgeDiagnostic> diagnostics;
-    CatalogueLoadLog log;
-    log.printConsole = false;
-    ASSERT_TRUE(loadOntology(kOurOntology, ontology, diagnostics));
-    ASSERT_TRUE(loadCatalogue(kOurCatalogue, catalogue, ontology, log));
+    OurKnowledge kb;
+    ASSERT_TRUE(kb.load());
+    const Catalogue& catalogue = kb.catalogue;
 
     // The physics side builds a mesh and a mass file for each of these names.
     const std::set<std::string> expected = {"chair",       "table",  "stool",   "mug",     "plate",  "bowl",   "glass",
@@ -115,10 +123,10 @@ TEST(KbCheck, OurCatalogueHoldsTheSharedObjectList)
     EXPECT_EQ(catalogue.entryCount, static_cast<std::int32_t>(expected.size()));
     EXPECT_TRUE(ampersandJoined);
 
-    EXPECT_GE(ontology.rooms.size(), 4u);
-    for (const OntologyRoom& room : ontology.rooms)
+    EXPECT_GE(kb.ontology.rooms.size(), 4u);
+    for (const OntologyRoom& room : kb.ontology.rooms)
         EXPECT_FALSE(room.functions.empty()) << room.name;
-    EXPECT_GE(ontology.elements.size(), 30u);
+    EXPECT_GE(kb.ontology.elements.size(), 30u);
 }
 
 TEST(KbCheck, ReportsWhatAnAuthorShouldFix)
