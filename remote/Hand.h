@@ -18,14 +18,16 @@ class RoomObject;
 namespace Ogre
 {
 class Camera;
+class Ray;
 class RaySceneQuery;
 class SceneManager;
 class SceneNode;
 } // namespace Ogre
 namespace OgreOde
 {
+class Body;
 class World;
-}
+} // namespace OgreOde
 
 /// World position of the held object when it was taken.
 extern Ogre::Vector3 gGrabAnchor;
@@ -33,6 +35,20 @@ extern Ogre::Vector3 gGrabAnchor;
 extern bool gOrientationLocked;
 /// The frozen orientation.
 extern Ogre::Quaternion gLockedOrientation;
+
+/// The catalogue entry whose model is the virtual remote.
+constexpr const char* kVirtualRemoteName = "wii";
+/// Where the virtual remote appears, floating: above the floor's centre, where the inventory's objects appear too.
+const Ogre::Vector3 kVirtualRemoteStart(0, 50, 0);
+/// A throw is the contact push of the held object this many times over, acting for one physics sub-step.
+constexpr float kThrowFactor = 1000.0f;
+
+/// The force a released object is thrown with: the contact push of a held object of that mass (`heldPushForce`,
+/// held body first) times kThrowFactor, rounded to single precision after each multiplication.
+Ogre::Vector3 throwForce(Ogre::Real mass, const Ogre::Vector3& handAcceleration);
+/// The spin a released object takes from the MotionPlus rates (degrees per second): radians per second about x from
+/// pitch, y from roll, z from yaw.
+Ogre::Vector3 throwSpin(float pitchRate, float rollRate, float yawRate);
 
 /// Grabbing and hand mode over the scene and the physics world.
 class Hand : public GrabActions
@@ -58,6 +74,8 @@ public:
     void orientHeldNode();
     /// Moves the held body to where the pointer ray meets the plane facing the camera (when holding a node).
     void moveHeldNode();
+    /// Lets the held object drop where it is (gravity on, no throw), logging the release; nothing held: nothing.
+    void letGo();
 
     /// Something is held; the inventory's Add sets it alone, without a node.
     bool mHolding = false;
@@ -71,6 +89,12 @@ public:
     RoomObject* mVirtualRemote = nullptr;
 
 private:
+    OgreOde::Body* heldBody() const;
+    Ogre::Ray pointerRay() const;
+    void releaseWithThrow();
+    void grabUnderPointer();
+    void destroyVirtualRemote();
+
     RemotePipeline& mRemote;
     Ogre::SceneManager* mSceneManager;
     Ogre::Camera* mCamera;
