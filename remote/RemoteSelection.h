@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class TraceReplay;
 class wiimote;
 
 /// The parsed choice.
@@ -34,6 +35,9 @@ constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
 RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
 /// at start-up; throws std::runtime_error with a message for people.
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
+/// simulatedReplay: when given, a replayed trace runs in simulated time and is handed out here, for the owner to
+/// advance once per frame (`TraceReplay::advanceTo`); it stays empty for the other choices.
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection,
+                                std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
-RemoteFactory remoteFactoryFromEnvironment();
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
