@@ -77,6 +77,7 @@ void ZelvaneApp::run()
 {
     // Bad settings are reported before any window opens.
     mFrameTime = frameTimeFromEnvironment();
+    mScreenshots = ScreenshotSchedule::fromEnvironment();
     mMakeRemote = remoteFactoryFromEnvironment(mFrameTime > 0 ? &mSimulatedReplay : nullptr);
 
     try
@@ -177,6 +178,8 @@ void ZelvaneApp::setupFrameListener()
     };
     setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
     setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
+    setup.screenshots = mScreenshots;
+    setup.frameStats = FrameStats::enabledByEnvironment();
     mFrameListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     if (roomListener()->remoteConnected())
         mRoot->addFrameListener(mFrameListener);
