@@ -288,7 +288,10 @@ void ZelvaneApp::guiFrame(float seconds)
     mGuiSystem->injectTimePulse(seconds);
     mGuiSystem->getDefaultGUIContext().injectTimePulse(seconds);
     // Where to point, for people writing traces and for the tests: written when it changes.
-    std::vector<std::string> lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
+    // Nothing is shown while hand mode hides the window; showing it again writes the lines anew.
+    std::vector<std::string> lines;
+    if (mGuiSheet->isEffectiveVisible())
+        lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
     if (lines != mLoggedGuiGeometry)
     {
         for (const std::string& line : lines)
