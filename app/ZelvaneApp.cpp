@@ -258,6 +258,13 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
     if (findCatalogueEntry(name, entry) != 0)
         return false;
 
+    // A name the scene already uses (a catalogue name used twice, a floor tile's, a node's) would replace or clash
+    // with what is there: the room goes on without it and the item stays.
+    if (mSceneManager->hasEntity(name) || mSceneManager->hasSceneNode(name))
+    {
+        logEvent("cannot add " + name + ": the room already holds something of that name");
+        return false;
+    }
     RoomObject* object = nullptr;
     try
     {
@@ -265,8 +272,7 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
     }
     catch (const Ogre::Exception& e)
     {
-        // A second entry of a name already in the room, a name the scene uses ("Ground3"), a missing mesh: the
-        // room goes on without it and the item stays for another try.
+        // A missing or unusable mesh: the room goes on without it and the item stays.
         logEvent("cannot add " + name + ": " + e.getDescription());
         return false;
     }

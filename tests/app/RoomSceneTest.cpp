@@ -26,6 +26,7 @@
 #include <OgreEntity.h>
 #include <OgreLogManager.h>
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <OgreStaticGeometry.h>
 #include <gtest/gtest.h>
 
@@ -280,27 +281,30 @@ TEST_F(AddButton, DoesNothingWithoutASelectionOrForANameTheCatalogueDoesNotKnow)
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(AddButton, ANameAlreadyInTheSceneIsLoggedAndTheListStaysAsItWas)
+TEST_F(AddButton, AnObjectThatCannotBeBuiltIsLoggedAndTheListStaysAsItWas)
 {
     // A catalogue name used twice gives two items; the second finds the first's object in the room. A name the
-    // floor uses cannot be an object either.
-    fill({{"chair", "chair"}, {"chair", "table"}, {"Ground3", "ball"}});
+    // floor or a scene node uses cannot be an object either, nor an entry whose mesh is missing.
+    fill({{"chair", "chair"}, {"chair", "table"}, {"Ground3", "ball"}, {"lamp", "lamp"}, {"mug", "nosuchmesh"}});
+    ogre.sceneManager()->getRootSceneNode()->createChildSceneNode("lamp");
     select("chair");
     ASSERT_TRUE(clickAdd());
-    ASSERT_EQ(itemTexts(gui.list()), (std::vector<std::string>{"Ground3", "chair"}));
-    for (const char* name : {"chair", "Ground3"})
+    const std::vector<std::string> left{"Ground3", "chair", "lamp", "mug"};
+    ASSERT_EQ(itemTexts(gui.list()), left);
+    for (const char* name : {"chair", "Ground3", "lamp", "mug"})
     {
         SCOPED_TRACE(name);
         log.lines.clear();
         gui.list()->clearAllSelections();
         select(name);
         EXPECT_FALSE(clickAdd());
-        EXPECT_EQ(itemTexts(gui.list()), (std::vector<std::string>{"Ground3", "chair"}));
+        EXPECT_EQ(itemTexts(gui.list()), left);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].rfind(std::string("Zelvane: cannot add ") + name + ":", 0), 0u) << log.lines[0];
     }
     EXPECT_EQ(app.mRoomObjects.size(), 1u);
     EXPECT_FALSE(ogre.sceneManager()->getEntity("Ground3")->isAttached());
+    EXPECT_FALSE(ogre.sceneManager()->hasEntity("mug"));
 }
 
 TEST(StaticFloor, EightyOneTilesOnNoNodeCenteredOnTheOrigin)
