@@ -261,6 +261,13 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
     if (findCatalogueEntry(name, entry) != 0)
         return false;
 
+    // A name the scene already uses (a catalogue name used twice, a floor tile's, a node's) would replace or clash
+    // with what is there: the room goes on without it and the item stays.
+    if (mSceneManager->hasEntity(name) || mSceneManager->hasSceneNode(name))
+    {
+        logEvent("cannot add " + name + ": the room already holds something of that name");
+        return false;
+    }
     RoomObject* object = nullptr;
     try
     {
@@ -268,8 +275,7 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
     }
     catch (const Ogre::Exception& e)
     {
-        // A second entry of a name already in the room, a name the scene uses ("Ground3"), a missing mesh: the
-        // room goes on without it and the item stays for another try.
+        // A missing or unusable mesh: the room goes on without it and the item stays.
         logEvent("cannot add " + name + ": " + e.getDescription());
         return false;
     }
@@ -291,7 +297,10 @@ void ZelvaneApp::guiFrame(float seconds)
     mGuiSystem->injectTimePulse(seconds);
     mGuiSystem->getDefaultGUIContext().injectTimePulse(seconds);
     // Where to point, for people writing traces and for the tests: written when it changes.
-    std::vector<std::string> lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
+    // Nothing is shown while hand mode hides the window; showing it again writes the lines anew.
+    std::vector<std::string> lines;
+    if (mGuiSheet->isEffectiveVisible())
+        lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
     if (lines != mLoggedGuiGeometry)
     {
         for (const std::string& line : lines)

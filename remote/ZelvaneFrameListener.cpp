@@ -33,7 +33,14 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
             logEvent("remote lost");
         return factory();
     };
-    mRemote = std::make_unique<RemotePipeline>(std::move(makeRemote), *mSetup.text, *mSetup.guiMouse, mSetup.askRetry);
+    // Each time no remote answers, the log says why before the person is asked.
+    RemotePipeline::RetryQuestion askRetry = [this, ask = mSetup.askRetry]
+    {
+        logEvent("no remote answered (" + mRemote->remote().connectFailure() + ")");
+        return ask && ask();
+    };
+    mRemote =
+        std::make_unique<RemotePipeline>(std::move(makeRemote), *mSetup.text, *mSetup.guiMouse, std::move(askRetry));
     mHand = std::make_unique<Hand>(*mRemote, mSceneManager, mCamera, mWorld, mRayQuery, mSetup.showInventory);
 
     if (mSetup.frameStats)
