@@ -122,52 +122,52 @@ AccelCalibration fitAccelCalibration(const std::vector<AccelCalibrationLearner::
 
 bool AccelCalibrationLearner::add(double t, const int counts[3])
 {
-    bool moved = mCount == 0 || t < mWindowStart;
+    bool moved = !mStarted || t < mLastT;
     for (int k = 0; k < 3 && !moved; ++k)
         moved = std::max(mMax[k], counts[k]) - std::min(mMin[k], counts[k]) > kRestSpread;
     if (moved)
     {
-        mWindowStart = t;
-        mCount = 0;
+        // The input core passes on only changed values (input.c:219-224): a remote lying still may send nothing
+        // at all, so a rest lasts until the event that ends it.
+        const bool changed = !mTaken && mStarted && t - mWindowStart >= kRestSeconds && takeRest(t);
+        mStarted = true;
+        mWindowStart = mLastT = t;
         mTaken = false;
         for (int k = 0; k < 3; ++k)
         {
-            mSum[k] = 0;
-            mMin[k] = mMax[k] = counts[k];
+            mWeighted[k] = 0;
+            mLast[k] = mMin[k] = mMax[k] = counts[k];
         }
+        return changed;
     }
     for (int k = 0; k < 3; ++k)
     {
-        mSum[k] += counts[k];
+        mWeighted[k] += mLast[k] * (t - mLastT);
+        mLast[k] = counts[k];
         mMin[k] = std::min(mMin[k], counts[k]);
         mMax[k] = std::max(mMax[k], counts[k]);
     }
-    ++mCount;
-    if (mTaken || t - mWindowStart < kRestSeconds || mCount < 5)
+    mLastT = t;
+    if (mTaken || t - mWindowStart < kRestSeconds)
         return false;
     mTaken = true;
-    const AccelCalibration before = mCalibration;
-    takeRest();
-    for (int k = 0; k < 3; ++k)
-        if (std::fabs(before.zero[k] - mCalibration.zero[k]) > 0.2f ||
-            std::fabs(before.countsPerG[k] - mCalibration.countsPerG[k]) > 0.2f)
-            return true;
-    return false;
+    return takeRest(t);
 }
 
-void AccelCalibrationLearner::takeRest()
+bool AccelCalibrationLearner::takeRest(double until)
 {
+    // Each value counts for as long as it stood.
     Pose rest;
     double g2 = 0;
     for (int k = 0; k < 3; ++k)
     {
-        rest.counts[k] = mSum[k] / mCount;
+        rest.counts[k] = (mWeighted[k] + mLast[k] * (until - mLastT)) / (until - mWindowStart);
         const double g = (rest.counts[k] - mCalibration.zero[k]) / mCalibration.countsPerG[k];
         g2 += g * g;
     }
     // Held steadily in a turn or a lift the remote is still but not at rest: far from 1 g it is no pose.
     if (g2 < kRestBandLow * kRestBandLow || g2 > kRestBandHigh * kRestBandHigh)
-        return;
+        return false;
     rest.weight = 1;
     Pose* same = nullptr;
     for (Pose& pose : mPoses)
@@ -198,7 +198,13 @@ void AccelCalibrationLearner::takeRest()
         }
         mPoses.push_back(rest);
     }
+    const AccelCalibration before = mCalibration;
     fit();
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(before.zero[k] - mCalibration.zero[k]) > 0.2f ||
+            std::fabs(before.countsPerG[k] - mCalibration.countsPerG[k]) > 0.2f)
+            return true;
+    return false;
 }
 
 void AccelCalibrationLearner::setPoses(std::vector<Pose> poses)

@@ -2,7 +2,7 @@
 
 // Learning a remote's accelerometer zero and scale while it rests, and keeping them per remote.
 //
-// The driver passes raw counts minus 0x200 and no calibration (hid-wiimote-modules.c, wiimod_accel_in_accel);
+// The driver passes raw counts minus 0x200 and no calibration (hid-wiimote-modules.c:453-455);
 // remotes differ by several counts in zero and a few percent in scale. At rest the accelerometer measures gravity
 // alone, so every resting pose is a point on the ellipsoid |(counts - zero) / countsPerG| = 1; poses in several
 // orientations pin down all six values. Until they do, a prior (zero 0, 104 counts per g) holds the rest.
@@ -29,8 +29,8 @@ public:
     static constexpr std::size_t kMaxPoses = 24;
     static constexpr int kMaxWeight = 20; ///< rests per pose counted at most (old rests fade)
 
-    /// Feeds one raw sample (counts as the driver reports them) taken at `t` seconds (driver time). True when it
-    /// ended a rest that changed the calibration.
+    /// Feeds one raw sample (counts as the driver reports them) taken at `t` seconds (driver time). True when a
+    /// rest (half a second within a few counts, silence included) changed the calibration.
     bool add(double t, const int counts[3]);
     /// The calibration fitted to the poses so far.
     const AccelCalibration& calibration() const { return mCalibration; }
@@ -39,16 +39,18 @@ public:
     void setPoses(std::vector<Pose> poses);
 
 private:
-    void takeRest();
+    bool takeRest(double until);
     void fit();
 
     std::vector<Pose> mPoses;
     AccelCalibration mCalibration;
-    double mWindowStart = 0;
-    double mSum[3] = {0, 0, 0};
+    bool mStarted = false;
+    double mWindowStart = 0;         ///< the stillness began (driver time)
+    double mLastT = 0;               ///< time of the last sample
+    double mWeighted[3] = {0, 0, 0}; ///< counts times seconds up to mLastT
+    double mLast[3] = {0, 0, 0};     ///< the last sample, standing since mLastT
     int mMin[3] = {0, 0, 0};
     int mMax[3] = {0, 0, 0};
-    int mCount = 0;
     bool mTaken = false; ///< this rest already gave its pose
 };
 

@@ -5,6 +5,9 @@
 // The kernel driver splits one Bluetooth input report over several input devices (keys, accelerometer, IR camera,
 // MotionPlus), each with its own SYN and time stamp, and the input core passes on only values that changed. The
 // assembler puts one report back together the way the remote sent it.
+//
+// Sources cited below: Linux 6.1 as in Debian 12 (drivers/hid/hid-wiimote-core.c, hid-wiimote-modules.c,
+// drivers/input/input.c) and libxwiimote 2 as in Debian 12 (lib/core.c, lib/xwiimote.h).
 
 #include "remote/RemoteSource.h"
 
@@ -15,11 +18,13 @@ struct xwii_event_abs;
 
 /// Accelerometer counts (raw minus 512) per g before a remote's own scale is known; remotes differ by a few percent.
 constexpr float kAccelCountsPerG = 104.0f;
-/// MotionPlus units per degree per second as the driver reports them.
+/// MotionPlus units per degree per second as the driver reports them (hid-wiimote-modules.c:2505-2510: 8192 * 9 /
+/// 440, fast-mode samples scaled to match; 440 degrees per second full scale in slow mode).
 constexpr float kMotionPlusUnitsPerDegree = 167.56f;
-/// libxwiimote's XWII_EVENT_GONE (the HID device was removed). Newer than Debian's library version 2, whose
-/// header lacks it; a newer library sends it (lib/core.c of 2013-09 "watch for device-removal events") and then
-/// closes the interfaces without a WATCH event.
+/// libxwiimote's XWII_EVENT_GONE (the HID device was removed). Debian's version 2 lacks it (its header ends the
+/// event list at WATCH); later libraries (upstream commit bd60b09, "lib: watch for device-removal events") send it
+/// from read_umon, after xwii_iface_read_nodes has closed the interfaces whose nodes went (upstream lib/core.c:
+/// 832-845, and :264-272 in version 2) - so no evdev hang-up and no WATCH follows.
 constexpr unsigned kXwiiEventGone = 16;
 
 /// One remote's accelerometer: g = (counts - zero) / countsPerG, per axis.
@@ -40,11 +45,11 @@ enum class DeviceEventKind
 };
 
 /// True when an IR slot shows a dot. The driver reports an empty slot as (1023, 1023), but the IR axes have
-/// fuzz 2 (hid-wiimote-modules.c, wiimod_ir_probe: input_set_abs_params(..., 0, 1023, 2, 4)) and the input core
-/// smooths small steps (input.c, input_defuzz_abs_event: within 2 * fuzz the mean of old and new), so a dot last
-/// seen at x = 1020..1022 leaves (1021 or 1022, 1023) behind, which xwii_event_ir_is_valid (lib/xwiimote.h:581)
-/// would take for a dot. The camera's y never exceeds 767; (0, 0) is what new remotes report before they first
-/// see a source.
+/// fuzz 2 (hid-wiimote-modules.c:761-762, input_set_abs_params(..., 0, 1023, 2, 4)) and the input core smooths
+/// small steps (input.c:68-82 input_defuzz_abs_event: within 2 * fuzz the mean of old and new, applied at
+/// :219-224), so a dot last seen at x = 1020..1022 leaves (1021 or 1022, 1023) behind, which
+/// xwii_event_ir_is_valid (lib/xwiimote.h:581-584) takes for a dot. The camera's y never exceeds 767 (the axis
+/// range, hid-wiimote-modules.c:762); (0, 0) is what new remotes report before they first see a source.
 bool irSlotVisible(const xwii_event_abs& slot);
 
 /// Folds one libxwiimote event into `report`, which carries the state built so far (buttons arrive as edges
@@ -71,9 +76,10 @@ enum DevicePart : unsigned
 class DeviceReportAssembler
 {
 public:
-    /// Longest spread of one report's events: the driver handles a report in one go (hid-wiimote-core.c,
-    /// handler_drm_KAIE: keys, accelerometer, IR, extension, each ending in input_sync), while reports come
-    /// about 10 ms apart.
+    /// Longest spread of one report's events: the driver handles a report in one go (hid-wiimote-core.c:1535-1544
+    /// handler_drm_KAIE: keys, accelerometer, IR, extension), each input device ending in its own input_sync
+    /// (hid-wiimote-modules.c:86, :456, :604, :2544) with its own stamp (input.c:372-382 resets the stamp at every
+    /// flush, :2157-2165 takes a new one), while reports come about 10 ms apart.
     static constexpr double kWindowSeconds = 0.003;
 
     /// Folds one event received at `receivedAt` (seconds, the report's time base). Reports it closes are appended
@@ -114,8 +120,7 @@ private:
 /// Makes up for libxwiimote's axis caches starting at zero: the axes of an interface opened while the remote was
 /// already in use keep reading 0 until they change. Seeded with the kernel's current values at open, a 0 from an
 /// axis that has not reported anything else since stands for the seeded value. (A real 0 right after open can
-/// only be told apart once the axis changes again; the input core passes on only changed values, input.c
-/// input_handle_abs_event.)
+/// only be told apart once the axis changes again; the input core passes on only changed values, input.c:219-224.)
 class AxisSeed
 {
 public:

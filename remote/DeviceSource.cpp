@@ -81,8 +81,8 @@ double eventSeconds(const xwii_event& event)
 bool stillDetecting(const std::string& type)
 {
     // hid-wiimote-core.c: the device type is "pending" until the detection worker runs, and "unknown" while
-    // wiimote_init_detect() asks the remote for its status and extension; only wiimote_modules_load() registers
-    // the input devices and then sets the type (wiimote_dev_show() prints it).
+    // wiimote_init_detect() asks the remote for its status and extension (:872); only wiimote_modules_load()
+    // registers the input devices and then sets the type (:662-668), which wiimote_dev_show() prints (:1720-1723).
     return type == "pending" || type == "unknown";
 }
 
@@ -138,8 +138,8 @@ std::unique_ptr<XwiiRemote> DeviceSource::connect(const std::string& path, std::
     {
         if (waited)
         {
-            // The handle read the device's input devices when it was made (libxwiimote lib/core.c:348), before the
-            // driver had registered them: take a fresh one.
+            // The handle read the device's input devices when it was made (lib/core.c:348), before the driver had
+            // registered them: take a fresh one.
             device = mBus->make(path, error);
             if (!device)
             {
@@ -359,9 +359,9 @@ void DeviceSource::seedAxes(unsigned interface)
 
 void DeviceSource::openMissing()
 {
-    // Each opened on its own: one failing must not hide the other. The IR camera's set-up is a series of register
-    // writes that the remote may refuse (hid-wiimote-core.c, wiimote_init_ir(): -EIO on a write error), and
-    // xwii_iface_open reports only the last failure (lib/core.c:544).
+    // Each opened on its own: one failing must not hide the other. Opening the IR device sets the camera up with a
+    // series of register writes that the remote may refuse (hid-wiimote-modules.c:719-724 wiimod_ir_open ->
+    // wiimod_ir_change, -EIO at :650 and :664), and xwii_iface_open keeps only the last error (lib/core.c:558-582).
     static const unsigned kWanted[2] = {XWII_IFACE_ACCEL, XWII_IFACE_IR};
     for (unsigned interface : kWanted)
     {
@@ -452,8 +452,8 @@ void DeviceSource::deliver()
 
 void DeviceSource::run()
 {
-    // Without the watch, a MotionPlus plugged in later is never seen (lib/core.c:413 xwii_iface_watch adds the
-    // udev monitor that produces the hotplug events).
+    // Without the watch, a MotionPlus plugged in later is never seen (lib/core.c:413-479 xwii_iface_watch adds the
+    // udev monitor whose events become WATCH, :677-729).
     const int watched = mDevice->watch();
     if (watched != 0)
         std::fprintf(stderr,

@@ -255,6 +255,22 @@ TEST(AccelCalibrationTest, StillnessAwayFromOneGIsNoRestAndMovementNeverIs)
     EXPECT_TRUE(learner.poses().empty());
 }
 
+// The input core passes on only changes: a remote lying still may fall silent until it is picked up.
+TEST(AccelCalibrationTest, ASilentRestLastsUntilTheNextEvent)
+{
+    AccelCalibrationLearner learner;
+    const int flat[3] = {4, -3, 110};
+    const int nudged[3] = {5, -3, 110};
+    const int lifted[3] = {60, 40, 150};
+    learner.add(10.0, flat);
+    learner.add(10.05, nudged);
+    EXPECT_TRUE(learner.poses().empty());
+    EXPECT_TRUE(learner.add(12.0, lifted)) << "two seconds without an event were a rest";
+    ASSERT_EQ(learner.poses().size(), 1u);
+    EXPECT_NEAR(learner.poses()[0].counts[0], 5.0, 0.05) << "each value weighs as long as it stood";
+    EXPECT_DOUBLE_EQ(learner.poses()[0].counts[2], 110.0);
+}
+
 TEST(AccelCalibrationTest, FolderFileRoundTripAndBadFiles)
 {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
