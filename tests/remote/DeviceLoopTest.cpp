@@ -2,9 +2,11 @@
 // them, and the test waits (with a deadline) for what reaches the kit.
 
 #include "DeviceFakes.h"
+#include "RemoteFakes.h"
 
 #include "remote/AccelCalibration.h"
 #include "remote/DeviceSource.h"
+#include "remote/RemotePipeline.h"
 #include "remote/ReplaySource.h"
 #include "remote/TraceRecorder.h"
 #include "remote/Wiimote.h"
@@ -187,6 +189,37 @@ TEST(DeviceLoopTest, InterfacesThatFailToOpenAreRetriedAndTold)
     const auto first = log.find(told);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(told, first + 1), std::string::npos) << "said once, not per retry: " << log;
+}
+
+// What is missing reaches the person: the program's text panel shows it beside the MotionPlus state.
+TEST(DeviceLoopTest, AMissingCameraIsOnTheTextPanel)
+{
+    const std::string folder = scratchFolder("panel");
+    auto driver = std::make_shared<FakeDriver>();
+    driver->openResults[XWII_IFACE_IR] = std::deque<int>(100, -EIO);
+    CallLog log;
+    RecordingText text(log);
+    RecordingGui gui(log);
+    RecordingActions actions(log);
+    testing::internal::CaptureStderr();
+    RemotePipeline pipeline(
+        [&] {
+            return std::make_unique<wiimote>(std::make_unique<DeviceSource>(std::make_unique<FakeBus>(driver), folder));
+        },
+        text, gui, [] { return false; });
+    ASSERT_TRUE(pipeline.connectRemote(640, 480));
+    RemoteFrameInput input;
+    input.timeSinceLastFrame = 1.0f / 60;
+    input.windowWidth = 640;
+    input.windowHeight = 480;
+    EXPECT_TRUE(eventually(
+        [&]
+        {
+            pipeline.frameEnded(input, actions);
+            return text.lines["debugtxt"] == "NoMotionPlus - No IR camera (no pointer): retrying";
+        }))
+        << text.lines["debugtxt"];
+    testing::internal::GetCapturedStderr();
 }
 
 // After the library closes and the source reopens the MotionPlus, its bias is learnt anew; the old rates must not
