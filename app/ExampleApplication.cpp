@@ -72,6 +72,8 @@ bool ExampleApplication::setup()
     // The engine's log goes to its file only, not to the terminal.
     mLogManager = new Ogre::LogManager();
     mLogManager->createLog(mResourcePath + "Ogre.log", true, false, false);
+    for (const std::string& note : mStartNotes)
+        mLogManager->logMessage(note);
 
     // 1. Engine root; no plug-in file is read
     mRoot = new Ogre::Root("", mResourcePath + "ogre.cfg", mResourcePath + "Ogre.log");
