@@ -8,7 +8,7 @@ set(zelvane_packaging_out "${CMAKE_BINARY_DIR}/packaging")
 install(TARGETS zelvane zelvane-kb zelvane-remote RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # Run-time data as the run folder holds it: the repository's Media with the generated meshes, and resources.cfg.
-install(DIRECTORY "${ZELVANE_RUN_DIR}/Media" DESTINATION "${ZELVANE_INSTALL_DATADIR}")
+install(DIRECTORY "${ZELVANE_RUN_DIR}/Media" DESTINATION "${ZELVANE_INSTALL_DATADIR}" PATTERN .keep EXCLUDE)
 install(FILES "${ZELVANE_RUN_DIR}/resources.cfg" DESTINATION "${ZELVANE_INSTALL_DATADIR}")
 
 # udev reads packaged rules from lib/udev/rules.d under /usr and /usr/local.
