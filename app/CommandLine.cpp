@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/DataFolder.h"
 #include "app/UserFolder.h"
 #include "remote/RemoteSelection.h"
 

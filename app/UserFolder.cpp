@@ -1,6 +1,7 @@
 #include "app/UserFolder.h"
 
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "remote/RemoteSelection.h"
 
 #include <cstdlib>
@@ -8,10 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
-
-#ifndef ZELVANE_BIN_TO_DATA
-#error "the build defines ZELVANE_BIN_TO_DATA"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -76,25 +73,6 @@ fs::path userFolderPath(const char* xdgDataHome, const char* home)
     return fs::path(home) / ".local" / "share" / "zelvane";
 }
 
-fs::path findDataFolder(const fs::path& executable, const std::string& binToData)
-{
-    const fs::path bin = executable.parent_path();
-    std::error_code error;
-    const fs::path installed = (bin / binToData).lexically_normal();
-    if (fs::is_regular_file(installed / "resources.cfg", error))
-        return installed;
-    if (fs::is_regular_file(bin / "resources.cfg", error) && fs::is_directory(bin / "Media", error))
-        return bin;
-    return {};
-}
-
-fs::path installedDataFolder()
-{
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : findDataFolder(executable, ZELVANE_BIN_TO_DATA);
-}
-
 std::vector<std::string> prepareUserFolder(const fs::path& user, const fs::path& data)
 {
     std::vector<std::string> notes;
@@ -157,8 +135,7 @@ std::vector<std::string> enterRunFolder(bool demo)
         const fs::path data = installedDataFolder();
         if (data.empty())
             throw std::runtime_error("The working folder " + start.string() +
-                                     " has no resources.cfg, and Zelvane's installed data was not found (" +
-                                     ZELVANE_BIN_TO_DATA + " from the program's folder).");
+                                     " has no resources.cfg, and Zelvane's installed data was not found.");
         runFolder = userFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         notes = prepareUserFolder(runFolder, data);
         if (const char* remote = std::getenv(kRemoteEnvironmentVariable))

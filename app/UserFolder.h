@@ -8,14 +8,6 @@
 /// XDG base directory rules say to ignore a relative one). Throws std::runtime_error when HOME is missing too.
 std::filesystem::path userFolderPath(const char* xdgDataHome, const char* home);
 
-/// The folder with the run-time data (resources.cfg and Media) of the program at `executable`: `binToData`
-/// from the executable's folder in an installed tree, else the executable's own folder when it is a build's run
-/// folder. Empty when neither has a resources.cfg.
-std::filesystem::path findDataFolder(const std::filesystem::path& executable, const std::string& binToData);
-
-/// The data folder of the running program (see findDataFolder); empty when there is none.
-std::filesystem::path installedDataFolder();
-
 /// Makes `user` a run folder for the data in `data`: creates it, points its link "Media" at `data`/Media and
 /// writes its resources.cfg from `data`/resources.cfg. A real "Media" folder and a resources.cfg without the
 /// first line this function writes are the user's own and stay as they are. Returns lines for the engine's log;

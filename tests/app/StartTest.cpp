@@ -1,5 +1,6 @@
 // The command line, the user folder and the data folder, settled before the engine starts.
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "app/UserFolder.h"
 
 #include <gtest/gtest.h>

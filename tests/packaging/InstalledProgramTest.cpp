@@ -209,4 +209,12 @@ TEST_F(InstalledProgramTest, HelpVersionAndWrongArgumentsAnswerWithoutStarting)
 
     EXPECT_FALSE(fs::exists(home / ".local")) << "answering the command line made the user folder";
 }
+TEST_F(InstalledProgramTest, KnowledgeCheckOutsideARunFolderChecksTheInstalledFiles)
+{
+    ChildProcess check(kStage.string() + ZELVANE_PREFIX "/bin/zelvane-kb", elsewhere.string(),
+                       {"HOME=" + home.string()}, {"check"});
+    EXPECT_EQ(check.wait(30), 0) << check.standardError() << output();
+    EXPECT_EQ(check.standardError(), "zelvane-kb: checking the installed knowledge files in " + kData.string() + "\n");
+    EXPECT_EQ(output(), "");
+}
 } // namespace
