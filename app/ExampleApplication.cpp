@@ -3,6 +3,7 @@
 #include "app/BuiltInPlugins.h"
 #include "app/ExampleFrameListener.h"
 #include "app/ResourceConfig.h"
+#include "app/WindowClass.h"
 
 #include <OgreBitesConfigDialog.h>
 #include <OgreCamera.h>
@@ -101,6 +102,7 @@ bool ExampleApplication::setup()
 
     // 5. Render window
     mWindow = mRoot->initialise(true, "OGRE Render Window");
+    setWindowClass(mWindow, "zelvane");
     OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);
     mMessagePump = new WindowMessagePump();
     mRoot->addFrameListener(mMessagePump);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -57,6 +58,20 @@ template <class F> bool waitFor(double seconds, F done)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
+}
+
+/// Standard output of a shell command.
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
 }
 
 class InstalledProgramTest : public ::testing::Test
@@ -132,6 +147,10 @@ TEST_F(InstalledProgramTest, RunsFromAnUnrelatedFolderWithItsFilesInTheUserFolde
 
     auto app = startOnDisplay(x, {}, {"ZELVANE_REMOTE=replay:mine.trace"});
     ASSERT_NE(window, 0u);
+    // Desktops match the window to the menu entry by its class.
+    EXPECT_NE(commandOutput("DISPLAY=" + x.display() + " xprop -id " + std::to_string(window) + " WM_CLASS")
+                  .find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\""),
+              std::string::npos);
     x.focus(window);
     const fs::path shot = userFolder / "screenshot_1.png";
     EXPECT_TRUE(waitFor(30,
