@@ -139,8 +139,10 @@ std::string absoluteRemoteSelection(const std::string& value, const fs::path& st
     {
         return value;
     }
-    if (selection.kind == RemoteSelection::Kind::Device || fs::path(selection.file).is_absolute())
+    const std::string& file = selection.file;
+    if (file.empty() || fs::path(file).is_absolute() || value.size() < file.size() ||
+        value.compare(value.size() - file.size(), file.size(), file) != 0)
         return value;
-    const std::string kind = selection.kind == RemoteSelection::Kind::Replay ? "replay:" : "record:";
-    return kind + (startFolder / selection.file).lexically_normal().string();
+    // The file ends the value, whatever the choice's prefix.
+    return value.substr(0, value.size() - file.size()) + (startFolder / file).lexically_normal().string();
 }
