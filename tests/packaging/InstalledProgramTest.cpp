@@ -147,10 +147,12 @@ TEST_F(InstalledProgramTest, RunsFromAnUnrelatedFolderWithItsFilesInTheUserFolde
 
     auto app = startOnDisplay(x, {}, {"ZELVANE_REMOTE=replay:mine.trace"});
     ASSERT_NE(window, 0u);
-    // Desktops match the window to the menu entry by its class.
-    EXPECT_NE(commandOutput("DISPLAY=" + x.display() + " xprop -id " + std::to_string(window) + " WM_CLASS")
-                  .find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\""),
-              std::string::npos);
+    // Desktops match the window to the menu entry by its class, which the program sets just after the window opens.
+    const std::string classQuery = "DISPLAY=" + x.display() + " xprop -id " + std::to_string(window) + " WM_CLASS";
+    EXPECT_TRUE(waitFor(
+        10, [&]
+        { return commandOutput(classQuery).find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\"") != std::string::npos; }))
+        << commandOutput(classQuery);
     x.focus(window);
     const fs::path shot = userFolder / "screenshot_1.png";
     EXPECT_TRUE(waitFor(30,
