@@ -200,7 +200,6 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mStop = false;
     mWrittenLeds = 0;
     mLedsWrittenOnce = false;
-    mWatching = false;
     mMotionPlusOpen = false;
     mMotionPlusAnnounced = false;
     mMotionPlusEnabledSent = false;

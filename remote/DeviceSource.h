@@ -95,7 +95,6 @@ private:
     unsigned mWrittenLeds = 0;
     bool mLedsWrittenOnce = false;
     bool mLedWarningShown = false;
-    bool mWatching = false;
     bool mMotionPlusOpen = false;
     bool mMotionPlusAnnounced = false;
     bool mMotionPlusEnabledSent = false;
