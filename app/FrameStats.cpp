@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 namespace
 {
@@ -16,6 +17,19 @@ double threadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// Resident memory of the process in MiB (0 when /proc cannot tell).
+double residentMiB()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                     : 0;
 }
 
 double seconds(std::chrono::steady_clock::duration d)
@@ -52,6 +66,8 @@ void FrameStats::frameDone()
     mLastFrame = now;
     mWork.push_back(mFrameWork);
     mFrameWork = 0;
+    if (mWork.size() % 1000 == 0)
+        mResident.emplace_back(mWork.size(), residentMiB());
 }
 
 std::string FrameStats::summary() const
@@ -67,6 +83,9 @@ std::string FrameStats::summary() const
     { return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))]; };
     const double span = seconds(mLastFrame - mFirstFrame);
     const double fps = span > 0 ? static_cast<double>(sorted.size() - 1) / span : 0;
+    std::string resident;
+    for (const auto& [frame, mib] : mResident)
+        resident += " " + std::to_string(frame) + ":" + std::to_string(static_cast<int>(mib + 0.5));
     char text[320];
     std::snprintf(text, sizeof text,
                   "frame stats: %zu frames, %.1f fps; own work per frame %.3f ms mean, %.3f ms median, %.3f ms 99th "

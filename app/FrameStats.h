@@ -2,7 +2,7 @@
 
 // Figures of a run for the benchmarks (ZELVANE_FRAME_STATS): the program's own work per frame, that is the render
 // thread's CPU time inside the frame listener (physics, remote, hand, GUI injection; not the rendering), the frame
-// rate, and the time from the program's start to its first frame.
+// rate, the time from the program's start to its first frame, and the resident memory as the frames go by.
 
 #include <chrono>
 #include <string>
@@ -24,7 +24,8 @@ public:
 
     /// Frames counted so far.
     std::size_t frames() const { return mWork.size(); }
-    /// One line: frames, frame rate, own work per frame (mean, median, 99th percentile, largest) and the start.
+    /// One line: frames, frame rate, own work per frame (mean, median, 99th percentile, largest), the start, and the
+    /// resident memory at frames 1000, 2000, ... and at the last.
     std::string summary() const;
 
 private:
@@ -34,4 +35,5 @@ private:
     std::chrono::steady_clock::time_point mFirstFrame{};
     std::chrono::steady_clock::time_point mLastFrame{};
     double mStartToFirstFrame = 0;
+    std::vector<std::pair<std::size_t, double>> mResident; ///< (frame, MiB) every 1000 frames
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the main build (unit, headless-engine and whole-program tests under Xvfb),
-# the unit and engine tests again under AddressSanitizer+UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, and short fuzz runs of the file readers.
+# the unit, engine and threaded tests and one whole-program replay again under AddressSanitizer+UndefinedBehavior-
+# Sanitizer, the threaded tests under ThreadSanitizer, and short fuzz runs of the file readers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,7 +16,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELVANE_SANITIZE=ON -DZELVANE_BENCH=OFF
 cmake --build build-asan -j"$jobs" --target zelvane_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'unit|engine|threads'
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'unit|engine|threads|replay'
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TSAN=ON -DZELVANE_BENCH=OFF

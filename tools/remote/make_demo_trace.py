@@ -27,7 +27,7 @@ Where to point on screen follows from the camera (its start, field of view and t
 program has them) and from the inventory's rectangles, which the program writes to its engine log ("Zelvane: gui
 item NAME at X Y W H", "Zelvane: gui Add at X Y W H"): --gui-log reads them from such a log.
 
-    tools/remote/make_demo_trace.py [--out FILE] [--window WxH] [--frame-time S] [--gui-log Ogre.log]
+    tools/remote/make_demo_trace.py [--out FILE] [--window WxH] [--frame-time S] [--gui-log Ogre.log] [--objects N]
 """
 
 import argparse
@@ -250,7 +250,7 @@ def centre(rect):
     return (rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
 
 
-def choreograph(width, height, frame_time, gui):
+def choreograph(width, height, frame_time, gui, extra_objects=()):
     c = Choreography(width, height)
     start = Camera(CAMERA_START, CAMERA_TARGET, width, height)
     empty_floor = (width * 0.8, height * 0.85)
@@ -269,17 +269,28 @@ def choreograph(width, height, frame_time, gui):
     camera = start.backed_off(round(back_seconds / frame_time))
     c.moment("backed-off")
 
-    def add_object(name):
+    def add_object(name, moment=True):
         c.aim(centre(gui[name]), 0.9)
         c.press("A")
         c.aim(centre(gui["Add"]), 0.7)
         c.press("A")
         remove_item(gui, name)
         c.hold(0.6)
-        c.moment("added-" + name)
+        if moment:
+            c.moment("added-" + name)
         # B away from everything only ends the hold the Add left.
         c.aim(empty_floor, 0.6)
         c.press("B")
+
+    # More objects for a fuller room (benchmarks): each added, carried aside and let fall in a row along the floor.
+    for i, name in enumerate(extra_objects):
+        add_object(name, moment=False)
+        point_at(camera, FLOAT_POINT, 0.5)
+        c.press("B")
+        spot = (-54.0 + 108.0 * i / max(1, len(extra_objects) - 1), 44.0, 0.0)
+        point_at(camera, spot, 0.6)
+        c.press("B")
+        c.hold(0.3)
 
     # The box: taken where it floats, carried sideways to the left, let fall to the floor.
     add_object("box")
@@ -429,12 +440,17 @@ def main():
     parser.add_argument("--window", default="1024x768")
     parser.add_argument("--frame-time", type=float, default=1 / 60)
     parser.add_argument("--gui-log", help="engine log of a run at this window size, for the inventory's places")
+    parser.add_argument("--objects", type=int, default=2,
+                        help="objects in the room at the end (2 to 24; more than 2 adds others first, for benchmarks)")
     args = parser.parse_args()
     width, height = (int(v) for v in args.window.lower().split("x"))
     gui = default_gui()
     if args.gui_log:
         gui.update(read_gui(args.gui_log))
-    c = choreograph(width, height, args.frame_time, gui)
+    if not 2 <= args.objects <= len(CATALOGUE_ITEMS):
+        parser.error(f"--objects must be between 2 and {len(CATALOGUE_ITEMS)}")
+    extra = [name for name in CATALOGUE_ITEMS if name not in ("box", "chair")][: args.objects - 2]
+    c = choreograph(width, height, args.frame_time, gui, extra)
 
     rng = random.Random(20240611)
     lines = ['{"zelvane-remote-trace": 1}',
