@@ -92,5 +92,6 @@ std::string FrameStats::summary() const
                   "percentile, %.3f ms largest; first frame %.3f s after start",
                   sorted.size(), fps, total / static_cast<double>(sorted.size()) * 1e3, at(0.5) * 1e3, at(0.99) * 1e3,
                   sorted.back() * 1e3, mStartToFirstFrame);
-    return text;
+    return std::string(text) + "; resident MiB at frame" + resident + " " + std::to_string(sorted.size()) + ":" +
+           std::to_string(static_cast<int>(residentMiB() + 0.5));
 }
