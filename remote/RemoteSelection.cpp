@@ -1,6 +1,7 @@
 #include "remote/RemoteSelection.h"
 
 #include "remote/DeviceSource.h"
+#include "remote/MouseRemote.h"
 #include "remote/ReplaySource.h"
 #include "remote/TraceRecorder.h"
 #include "remote/Wiimote.h"
@@ -25,11 +26,21 @@ RemoteSelection parseRemoteSelection(const char* value)
                                         ": the file name after \"" + kind + ":\" is missing");
         return selection;
     }
+    if (text == "mouse" || text.rfind("mouse:record:", 0) == 0)
+    {
+        selection.kind = RemoteSelection::Kind::Mouse;
+        selection.file = text.substr(text == "mouse" ? text.size() : 13);
+        if (text != "mouse" && selection.file.empty())
+            throw std::invalid_argument(std::string(kRemoteEnvironmentVariable) + "=" + text +
+                                        ": the file name after \"mouse:record:\" is missing");
+        return selection;
+    }
     throw std::invalid_argument(std::string(kRemoteEnvironmentVariable) + "=" + text +
-                                " is not understood; use \"device\", \"replay:FILE\" or \"record:FILE\"");
+                                " is not understood; use \"device\", \"replay:FILE\", \"record:FILE\", \"mouse\" or "
+                                "\"mouse:record:FILE\"");
 }
 
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>* mouseHand)
 {
     switch (selection.kind)
     {
@@ -62,13 +73,32 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
                 std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
         };
     }
+    case RemoteSelection::Kind::Mouse:
+    {
+        if (mouseHand == nullptr)
+            throw std::runtime_error(std::string(kRemoteEnvironmentVariable) +
+                                     "=mouse: this program has no window to take the mouse from");
+        std::shared_ptr<TraceRecorder> recorder;
+        try
+        {
+            if (!selection.file.empty())
+                recorder = std::make_shared<TraceRecorder>(selection.file);
+        }
+        catch (const std::runtime_error& error)
+        {
+            throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
+        }
+        auto hand = std::make_shared<MouseRemote>(recorder);
+        *mouseHand = hand;
+        return [hand] { return std::make_unique<wiimote>(MouseRemote::makeSource(hand)); };
+    }
     case RemoteSelection::Kind::Device:
         break;
     }
     return [] { return std::make_unique<wiimote>(); };
 }
 
-RemoteFactory remoteFactoryFromEnvironment()
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<MouseRemote>* mouseHand)
 {
-    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)));
+    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)), mouseHand);
 }

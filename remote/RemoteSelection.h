@@ -4,11 +4,14 @@
 //   unset, empty or "device"  the real Wii Remote
 //   "replay:FILE"             a trace played back in real time
 //   "record:FILE"             the real Wii Remote, recorded into FILE
+//   "mouse"                   the mouse and keyboard as the remote
+//   "mouse:record:FILE"       the mouse and keyboard, recorded into FILE
 
 #include <functional>
 #include <memory>
 #include <string>
 
+class MouseRemote;
 class wiimote;
 
 /// The parsed choice.
@@ -18,10 +21,11 @@ struct RemoteSelection
     {
         Device,
         Replay,
-        Record
+        Record,
+        Mouse
     };
     Kind kind = Kind::Device;
-    std::string file; ///< the trace for Replay and Record
+    std::string file; ///< the trace for Replay and Record; for Mouse the trace to record into (empty: none)
 };
 
 /// Makes a new, unconnected remote each time it is called (one per connection attempt after a loss).
@@ -33,7 +37,8 @@ constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
 /// Parses the variable's value (null when unset). Throws std::invalid_argument with a message for people.
 RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
-/// at start-up; throws std::runtime_error with a message for people.
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
+/// at start-up; throws std::runtime_error with a message for people. For Mouse, `mouseHand` receives the hand that
+/// the program feeds every frame; a program that passes none cannot offer the mouse (std::runtime_error).
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>* mouseHand = nullptr);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
-RemoteFactory remoteFactoryFromEnvironment();
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<MouseRemote>* mouseHand = nullptr);
