@@ -40,7 +40,7 @@ RemoteSelection parseRemoteSelection(const char* value)
                                 "\"mouse:record:FILE\"");
 }
 
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>* mouseHand)
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
 {
     switch (selection.kind)
     {
@@ -74,31 +74,32 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_pt
         };
     }
     case RemoteSelection::Kind::Mouse:
-    {
-        if (mouseHand == nullptr)
-            throw std::runtime_error(std::string(kRemoteEnvironmentVariable) +
-                                     "=mouse: this program has no window to take the mouse from");
-        std::shared_ptr<TraceRecorder> recorder;
-        try
-        {
-            if (!selection.file.empty())
-                recorder = std::make_shared<TraceRecorder>(selection.file);
-        }
-        catch (const std::runtime_error& error)
-        {
-            throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
-        }
-        auto hand = std::make_shared<MouseRemote>(recorder);
-        *mouseHand = hand;
-        return [hand] { return std::make_unique<wiimote>(MouseRemote::makeSource(hand)); };
-    }
+        throw std::runtime_error(std::string(kRemoteEnvironmentVariable) +
+                                 "=mouse: this program has no window to take the mouse from");
     case RemoteSelection::Kind::Device:
         break;
     }
     return [] { return std::make_unique<wiimote>(); };
 }
 
-RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<MouseRemote>* mouseHand)
+RemoteFactory remoteFactoryFromEnvironment()
 {
-    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)), mouseHand);
+    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)));
+}
+
+RemoteFactory makeMouseRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>& hand)
+{
+    std::shared_ptr<TraceRecorder> recorder;
+    try
+    {
+        if (!selection.file.empty())
+            recorder = std::make_shared<TraceRecorder>(selection.file);
+    }
+    catch (const std::runtime_error& error)
+    {
+        throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
+    }
+    hand = std::make_shared<MouseRemote>(recorder);
+    std::shared_ptr<MouseRemote> made = hand;
+    return [made] { return std::make_unique<wiimote>(MouseRemote::makeSource(made)); };
 }

@@ -37,8 +37,10 @@ constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
 /// Parses the variable's value (null when unset). Throws std::invalid_argument with a message for people.
 RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
-/// at start-up; throws std::runtime_error with a message for people. For Mouse, `mouseHand` receives the hand that
-/// the program feeds every frame; a program that passes none cannot offer the mouse (std::runtime_error).
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>* mouseHand = nullptr);
+/// at start-up; throws std::runtime_error with a message for people (also for Mouse: see makeMouseRemoteFactory).
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
-RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<MouseRemote>* mouseHand = nullptr);
+RemoteFactory remoteFactoryFromEnvironment();
+/// For a Mouse choice: remotes whose input is `hand`, set here to the mouse hand that the program feeds every frame,
+/// recording into the choice's file when it has one (created at once; std::runtime_error when it cannot be).
+RemoteFactory makeMouseRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>& hand);

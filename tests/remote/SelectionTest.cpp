@@ -92,7 +92,7 @@ TEST(RemoteSelectionTest, TheMouseComesWithItsHandAndRecorder)
     const std::string path = testing::TempDir() + "zelvane-mouse-selection-" + std::to_string(getpid()) + ".trace";
     mouse.file = path;
     std::shared_ptr<MouseRemote> hand;
-    RemoteFactory factory = makeRemoteFactory(mouse, &hand);
+    RemoteFactory factory = makeMouseRemoteFactory(mouse, hand);
     ASSERT_NE(hand, nullptr);
     std::unique_ptr<wiimote> remote = factory();
     EXPECT_TRUE(remote->connectFirstRemote());
@@ -107,5 +107,5 @@ TEST(RemoteSelectionTest, TheMouseComesWithItsHandAndRecorder)
     std::remove(path.c_str());
 
     mouse.file = "/nonexistent/dir/mouse.trace";
-    EXPECT_THROW(makeRemoteFactory(mouse, &hand), std::runtime_error);
+    EXPECT_THROW(makeMouseRemoteFactory(mouse, hand), std::runtime_error);
 }
