@@ -7,6 +7,8 @@
 
 #include <exception>
 
+ZelvaneApp gApp;
+
 int main()
 {
     installStopSignalHandlers();

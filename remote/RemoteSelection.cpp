@@ -40,7 +40,7 @@ RemoteSelection parseRemoteSelection(const char* value)
                                 "\"mouse:record:FILE\"");
 }
 
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<TraceReplay>* simulatedReplay)
 {
     switch (selection.kind)
     {
@@ -49,12 +49,14 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
         std::shared_ptr<TraceReplay> replay;
         try
         {
-            replay = TraceReplay::load(selection.file, true);
+            replay = TraceReplay::load(selection.file, simulatedReplay == nullptr);
         }
         catch (const TraceError& error)
         {
             throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
         }
+        if (simulatedReplay)
+            *simulatedReplay = replay;
         return [replay] { return std::make_unique<wiimote>(replay->makeSource()); };
     }
     case RemoteSelection::Kind::Record:
@@ -82,9 +84,9 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
     return [] { return std::make_unique<wiimote>(); };
 }
 
-RemoteFactory remoteFactoryFromEnvironment()
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay)
 {
-    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)));
+    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)), simulatedReplay);
 }
 
 RemoteFactory makeMouseRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>& hand)

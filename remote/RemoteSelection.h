@@ -12,6 +12,7 @@
 #include <string>
 
 class MouseRemote;
+class TraceReplay;
 class wiimote;
 
 /// The parsed choice.
@@ -38,9 +39,12 @@ constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
 RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
 /// at start-up; throws std::runtime_error with a message for people (also for Mouse: see makeMouseRemoteFactory).
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
+/// simulatedReplay: when given, a replayed trace runs in simulated time and is handed out here, for the owner to
+/// advance once per frame (`TraceReplay::advanceTo`); it stays empty for the other choices.
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection,
+                                std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
-RemoteFactory remoteFactoryFromEnvironment();
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
 /// For a Mouse choice: remotes whose input is `hand`, set here to the mouse hand that the program feeds every frame,
 /// recording into the choice's file when it has one (created at once; std::runtime_error when it cannot be).
 RemoteFactory makeMouseRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>& hand);

@@ -6,6 +6,13 @@ cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
 run_dir="$PWD/build/run"
 
+# Without a Wii Remote bound to the kernel's driver, the bundled trace plays the remote's part (ZELVANE_REMOTE set by
+# the caller wins).
+if [ -z "${ZELVANE_REMOTE:-}" ] && ! ls /sys/bus/hid/drivers/wiimote/*:057E:* >/dev/null 2>&1; then
+    echo "No Wii Remote found: playing the bundled trace Media/Traces/demo.trace."
+    export ZELVANE_REMOTE="replay:Media/Traces/demo.trace"
+fi
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     cd "$run_dir"
     exec ./zelvane

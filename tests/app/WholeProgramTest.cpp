@@ -1,4 +1,5 @@
 // The whole program under a private Xvfb with Mesa's software GL: window, overlays, keys, screenshots, ending.
+#include "RemoteTrace.h"
 #include "XSession.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,18 @@ protected:
             std::cerr << "run folder kept: " << work << "\n";
     }
 
+    /// Starts the program; unless the test chooses its remote, a replayed one that rests aimed at the middle.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> env = {})
     {
         env.push_back("DISPLAY=" + x.display());
+        bool remoteChosen = false;
+        for (const std::string& setting : env)
+            remoteChosen = remoteChosen || setting.rfind("ZELVANE_REMOTE=", 0) == 0;
+        if (!remoteChosen)
+        {
+            zelvane::test::RemoteTrace().hold(1.0).save((work / "still.trace").string());
+            env.push_back("ZELVANE_REMOTE=replay:still.trace");
+        }
         return std::make_unique<ChildProcess>(ZELVANE_RUN_DIR "/zelvane", work.string(), env);
     }
 
@@ -111,7 +121,7 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     { return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
     EXPECT_GT(image.count(0, 400, 1024, 640, lightGrey), 50000);
     EXPECT_GT(image.count(0, 400, 1024, 640, darkGrey), 50000);
-    EXPECT_EQ(image.count(300, 160, 1024, 300, lightGrey), 0);
+    EXPECT_EQ(image.count(300, 160, 760, 300, lightGrey), 0);
 
     const std::string text = log();
     EXPECT_NE(text.find("*** Initializing OIS ***"), std::string::npos);

@@ -1,98 +1,375 @@
 #!/usr/bin/env python3
-"""Writes the bundled demonstration trace: a 20-second session with a Wii Remote aimed at the sensor bar.
+"""Writes the bundled demonstration trace from its choreography: the whole hand at work in one session.
 
-The session: resting at the screen centre, the pointer moves to the GUI near the top-left and clicks twice
-with A, a MotionPlus is plugged in, the pointer wanders, B picks and later drops something near the centre
-while the remote moves nearer and back, a quick flick, the cross pad moves the camera (Up, Left, Right,
-Down), the bar leaves the camera's view for a moment and comes back one dot first, and the session calms
-down at the centre. Reports come at about 100 Hz with small sensor noise, from a fixed random seed, so
-the output is the same on every run.
+The choreography (session seconds; every frame counts as --frame-time seconds, as with ZELVANE_FRAME_TIME):
 
-    tools/remote/make_demo_trace.py [--out FILE] [--window WxH] [--click X,Y]
+  rest          the remote rests, aimed at the middle; a MotionPlus reports itself
+  back off      Down on the cross pad backs the camera off until (0, 50, 0) is in view
+  add box       point at "box" in the inventory, A; point at Add, A: the box floats at (0, 50, 0)
+  grab box      B over empty floor only ends the Add's hold; point at the box, B: it is held (bounding box)
+  turn          the remote rolls to its side and back: the box turns with it
+  sideways      the pointer moves right: the box follows in its plane facing the camera
+  depth         the remote goes nearer the sensor bar: the box moves away; then back
+  drop          B lets the box fall to the floor
+  add chair     the chair floats at (0, 50, 0)
+  lift box      the box is taken from the floor and lifted above the chair
+  push          the box comes down fast through the chair and pushes it down to the floor
+  throw         a flick up and to the right with B: the box flies off, spinning
+  lock          the chair is taken; Minus locks its orientation: the remote rolls, the chair does not
+  unlock        Minus again: the chair turns with the remote; B drops it
+  hand mode     Two: the inventory goes, the remote's model floats at (0, 50, 0) and follows the pointer
+  hand mode off One: the model goes, the inventory comes back
 
---click is where the A presses happen, in window pixels of the given window size.
+Each key moment is written into the trace as a comment line "# moment T NAME" (T in session seconds): the demo
+script takes its screenshots there. Reports come at 100 Hz with small sensor noise from a fixed seed, so the output
+is the same on every run.
+
+Where to point on screen follows from the camera (its start, field of view and the pad's step per frame, as the
+program has them) and from the inventory's rectangles, which the program writes to its engine log ("Zelvane: gui
+item NAME at X Y W H", "Zelvane: gui Add at X Y W H"): --gui-log reads them from such a log.
+
+    tools/remote/make_demo_trace.py [--out FILE] [--window WxH] [--frame-time S] [--gui-log Ogre.log]
 """
 
 import argparse
 import math
 import os
 import random
+import re
 
-BUTTON = {"Left": 0x0001, "Right": 0x0002, "Down": 0x0004, "Up": 0x0008, "A": 0x0800, "B": 0x0400}
+BUTTON = {"Left": 0x0001, "Right": 0x0002, "Down": 0x0004, "Up": 0x0008, "Plus": 0x0010, "Two": 0x0100,
+          "One": 0x0200, "B": 0x0400, "A": 0x0800, "Minus": 0x1000, "Home": 0x8000}
 
 # Box the pointer tracker accepts for a 4:3 screen with the bar above: camera pixels, already mirrored.
 BOX_LEFT, BOX_TOP, BOX_WIDTH, BOX_HEIGHT, BAR_OFFSET_Y = 232, 174, 560, 420, 110
-
-DURATION = 20.0
 PERIOD = 0.01
-MOTIONPLUS_AT = 5.0
+RESTING_SEPARATION = 180.0  # camera pixels between the bar's dots at the usual distance
+
+# The program's camera: start, target, vertical field of view; the pad's step per frame.
+CAMERA_START = (0.0, 10.0, 100.0)
+CAMERA_TARGET = (0.0, 0.0, 0.0)
+FOV_Y = math.radians(45.0)
+PAD_STEP = 0.5
+FLOAT_POINT = (0.0, 50.0, 0.0)  # where Add puts objects and hand mode the remote's model
+
+# Where the inventory shows when no log is given (the program's layout at 1024 x 768).
+DEFAULT_GUI = {"Add": (24, 596, 160, 36), "box": (24, 200, 220, 24), "chair": (24, 224, 220, 24)}
+
+# Where the chair is let fall, and where to point at it on the floor; where the box rests (world units).
+CHAIR_ASIDE_X = 28.0
+CHAIR_PICK_Y = 7.0
+BOX_REST_Y = 2.0
+# The push: the chair starts this far above the box and goes this far below it.
+PUSH_ABOVE = 14.0
+PUSH_BELOW = 10.0
 
 
-def smooth(a, b, u):
-    """Eased interpolation from a to b, u in 0..1."""
+# --- vectors -------------------------------------------------------------------------------------------------------
+
+def add(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def scale(a, s):
+    return tuple(x * s for x in a)
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def normalise(a):
+    return scale(a, 1.0 / math.sqrt(dot(a, a)))
+
+
+class Camera:
+    """The engine's camera looking at a point with +y as the fixed up axis."""
+
+    def __init__(self, position, target, width, height):
+        self.position = position
+        self.forward = normalise(sub(target, position))
+        self.right = normalise(cross(self.forward, (0.0, 1.0, 0.0)))
+        self.up = cross(self.right, self.forward)
+        self.tan_y = math.tan(FOV_Y / 2)
+        self.tan_x = self.tan_y * width / height
+        self.width, self.height = width, height
+
+    def backed_off(self, frames):
+        """Where the pad's Down leaves the camera after that many frames (it moves along its own +z)."""
+        moved = add(self.position, scale(self.forward, -PAD_STEP * frames))
+        return Camera(moved, add(moved, self.forward), self.width, self.height)
+
+    def pixel(self, point):
+        """Window pixel of a world point."""
+        v = sub(point, self.position)
+        depth = dot(v, self.forward)
+        nx = dot(v, self.right) / depth / self.tan_x
+        ny = dot(v, self.up) / depth / self.tan_y
+        return ((nx + 1) / 2 * self.width, (1 - ny) / 2 * self.height)
+
+    def ray(self, pixel):
+        nx = 2 * pixel[0] / self.width - 1
+        ny = 1 - 2 * pixel[1] / self.height
+        return normalise(add(self.forward, add(scale(self.right, nx * self.tan_x), scale(self.up, ny * self.tan_y))))
+
+
+# --- the choreography as channels over time ------------------------------------------------------------------------
+
+def eased(a, b, u):
     u = max(0.0, min(1.0, u))
     u = u * u * (3 - 2 * u)
     return a + (b - a) * u
 
 
-def pointer_at(t, width, height, click):
-    """Where the person aims, in window pixels."""
-    centre = (width / 2, height / 2)
-    drop = (width * 0.5, height * 0.62)
-    keyframes = [
-        (0.0, centre), (1.5, centre), (3.0, click), (5.0, click),
-        (6.5, (width * 0.3, height * 0.45)), (7.6, (width * 0.7, height * 0.4)),
-        (8.6, drop), (9.2, drop), (10.2, (width * 0.38, height * 0.55)), (10.9, (width * 0.55, height * 0.5)),
-        (11.3, (width * 0.55, height * 0.5)), (13.0, centre), (16.4, centre),
-        (17.8, (width * 0.42, height * 0.48)), (19.0, centre), (DURATION + 1, centre),
-    ]
-    for (t0, p0), (t1, p1) in zip(keyframes, keyframes[1:]):
-        if t0 <= t < t1:
-            u = (t - t0) / (t1 - t0)
-            return (smooth(p0[0], p1[0], u), smooth(p0[1], p1[1], u))
-    return centre
+class Channel:
+    """A value that holds between keyframes and eases from one to the next."""
+
+    def __init__(self, value):
+        self.keys = [(0.0, value)]
+
+    def to(self, start, end, value):
+        self.keys.append((start, self.keys[-1][1]))
+        self.keys.append((end, value))
+
+    def at(self, t):
+        keys = self.keys
+        for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+            if t0 <= t < t1:
+                u = (t - t0) / (t1 - t0) if t1 > t0 else 1.0
+                if isinstance(v0, tuple):
+                    return tuple(eased(a, b, u) for a, b in zip(v0, v1))
+                return eased(v0, v1, u)
+        return keys[-1][1]
+
+    def last(self):
+        return self.keys[-1][1]
 
 
-def buttons_at(t):
-    held = [("A", 3.6, 3.75), ("A", 4.4, 4.52), ("B", 8.8, 9.1), ("B", 11.0, 11.15),
-            ("Up", 13.0, 13.6), ("Left", 14.0, 14.4), ("Right", 14.8, 15.1), ("Down", 15.5, 16.0)]
+class Choreography:
+    def __init__(self, width, height):
+        self.now = 0.0
+        self.pointer = Channel((width / 2, height / 2))
+        self.roll = Channel(0.0)  # radians, the remote turned about its long axis
+        self.separation = Channel(RESTING_SEPARATION)
+        self.presses = []  # (button, start, end)
+        self.pulses = []  # (centre, width, accel in remote axes (g), rates (yaw, pitch, roll) in degrees/s)
+        self.moments = []  # (time, name)
+        self.motionplus_at = None
+
+    def hold(self, seconds):
+        self.now += seconds
+
+    def aim(self, pixel, seconds, settle=0.5):
+        """Moves the pointer there, then holds still long enough for the smoothed pointer to arrive."""
+        self.pointer.to(self.now, self.now + seconds, pixel)
+        self.now += seconds + settle
+
+    def press(self, button, seconds=0.12, gap=0.25):
+        self.presses.append((button, self.now, self.now + seconds))
+        self.now += seconds + gap
+
+    def turn(self, angle, seconds):
+        self.roll.to(self.now, self.now + seconds, angle)
+        self.now += seconds
+
+    def reach(self, separation, seconds):
+        self.separation.to(self.now, self.now + seconds, separation)
+        self.now += seconds
+
+    def pulse(self, accel, rates=(0.0, 0.0, 0.0), width=0.06, at=None):
+        self.pulses.append((self.now if at is None else at, width, accel, rates))
+
+    def moment(self, name, after=0.0):
+        self.moments.append((self.now + after, name))
+
+
+def read_gui(path):
+    rects = {}
+    pattern = re.compile(r"Zelvane: gui (?:item (\S+)|(Add)) at (-?\d+) (-?\d+) (\d+) (\d+)")
+    with open(path, encoding="utf-8", errors="replace") as log:
+        for line in log:
+            m = pattern.search(line)
+            if m:
+                rects[m.group(1) or m.group(2)] = tuple(int(v) for v in m.group(3, 4, 5, 6))
+    return rects
+
+
+def centre(rect):
+    return (rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+
+
+def choreograph(width, height, frame_time, gui):
+    c = Choreography(width, height)
+    start = Camera(CAMERA_START, CAMERA_TARGET, width, height)
+    empty_floor = (width * 0.8, height * 0.85)
+
+    def point_at(camera, world, seconds=0.8):
+        c.aim(camera.pixel(world), seconds)
+
+    # Rest while the smoothed depth settles on the bar's distance; the MotionPlus reports itself.
+    c.hold(0.5)
+    c.motionplus_at = c.now
+    c.hold(2.5)
+
+    # Back the camera off with the pad until the floating point is well in view.
+    back_seconds = 3.0
+    c.press("Down", seconds=back_seconds, gap=0.3)
+    camera = start.backed_off(round(back_seconds / frame_time))
+    c.moment("backed-off")
+
+    def add_object(name):
+        c.aim(centre(gui[name]), 0.9)
+        c.press("A")
+        c.aim(centre(gui["Add"]), 0.7)
+        c.press("A")
+        c.hold(0.6)
+        c.moment("added-" + name)
+        # B away from everything only ends the hold the Add left.
+        c.aim(empty_floor, 0.6)
+        c.press("B")
+
+    # The chair: taken where it floats, carried sideways to the right, let fall.
+    add_object("chair")
+    point_at(camera, FLOAT_POINT)
+    c.press("B")
+    c.hold(0.4)
+    c.moment("grabbed-chair")
+    chair_aside = (CHAIR_ASIDE_X, 50.0, 0.0)
+    point_at(camera, chair_aside, 1.2)
+    c.hold(0.2)
+    c.moment("sideways")
+    c.press("B")
+    c.hold(2.5)
+    c.moment("dropped")
+
+    # The box floats where the chair was.
+    add_object("box")
+
+    # The chair again, from the floor: turned, moved in depth, brought over the box and down through it.
+    point_at(camera, (CHAIR_ASIDE_X, CHAIR_PICK_Y, 0.0), 1.0)
+    c.press("B")
+    c.hold(0.4)
+    c.turn(math.radians(60), 1.0)
+    c.hold(0.6)
+    c.moment("turned")
+    c.turn(0.0, 0.8)
+    c.hold(0.3)
+    c.reach(RESTING_SEPARATION + 40, 1.2)  # nearer the bar: the chair goes 40 units away
+    c.hold(1.2)
+    c.moment("depth")
+    c.reach(RESTING_SEPARATION, 1.2)
+    c.hold(1.0)
+    # The chair was taken at floor height: its plane is CHAIR_PICK_Y below the box's; over the box, then down.
+    point_at(camera, (0.0, 50.0 + PUSH_ABOVE, 0.0), 1.4)
+    down_start = c.now
+    c.pointer.to(down_start, down_start + 0.5, camera.pixel((0.0, 50.0 - PUSH_BELOW, 0.0)))
+    c.pulse((0.0, 0.0, -0.9), width=0.12, at=down_start + 0.15)  # the hand speeds downwards
+    c.pulse((0.0, 0.0, 0.9), width=0.10, at=down_start + 0.45)  # and stops
+    c.now = down_start + 0.6
+    c.hold(0.8)
+    c.moment("pushed")
+    c.hold(1.5)
+
+    # Throw: a flick up and to the right with the release on its peak; the gyroscopes see the wrist turn.
+    flick = c.now + 0.12
+    c.pulse((-0.25, 0.0, 0.45), rates=(120.0, -90.0, 60.0), width=0.07, at=flick)
+    c.now = flick - 0.02
+    c.press("B", seconds=0.1, gap=0.1)
+    c.hold(0.5)
+    c.moment("thrown")
+    c.hold(2.5)
+
+    # The box, pushed down to the floor: lock its orientation, roll the remote, unlock.
+    point_at(camera, (0.0, BOX_REST_Y, 0.0), 1.0)
+    c.press("B")
+    c.hold(0.4)
+    c.press("Minus")
+    c.turn(math.radians(-70), 1.0)
+    c.hold(0.6)
+    c.moment("locked")
+    c.press("Minus")
+    c.hold(0.6)
+    c.moment("unlocked")
+    c.turn(0.0, 0.8)
+    c.press("B")
+    c.hold(1.5)
+
+    # Hand mode: the remote's model floats where new objects appear and follows the pointer.
+    c.aim((width / 2, height / 2), 0.6)
+    c.press("Two")
+    c.hold(0.6)
+    c.moment("hand-mode")
+    point_at(camera, (18.0, 58.0, 0.0), 1.2)
+    c.turn(math.radians(40), 0.8)
+    c.hold(0.6)
+    c.moment("virtual-remote-moved")
+    c.turn(0.0, 0.6)
+    c.press("One")
+    c.hold(0.8)
+    c.moment("hand-mode-off")
+    c.aim((width / 2, height / 2), 1.0)
+    c.hold(1.0)
+    return c
+
+
+# --- sampling ------------------------------------------------------------------------------------------------------
+
+def pulse_at(c, t):
+    accel = [0.0, 0.0, 0.0]
+    rates = [0.0, 0.0, 0.0]
+    for centre_t, width, a, r in c.pulses:
+        k = math.exp(-((t - centre_t) / width) ** 2)
+        if k > 1e-4:
+            for i in range(3):
+                accel[i] += a[i] * k
+                rates[i] += r[i] * k
+    return accel, rates
+
+
+def buttons_at(c, t):
     bits = 0
-    for name, start, end in held:
+    for name, start, end in c.presses:
         if start <= t < end:
             bits |= BUTTON[name]
     return bits
 
 
-def dot_separation(t):
-    """Camera-pixel distance of the two bar dots: the remote comes nearer while something is held."""
-    if 9.1 <= t < 11.0:
-        u = (t - 9.1) / 1.9
-        return 180 + 60 * math.sin(math.pi * u)
-    return 180 + 4 * math.sin(t * 0.7)
+def tracker_roll(accel):
+    """The roll the program's tracker cancels for a remote at rest reading this acceleration: the roll (about z) of
+    the turn from the reading to the remote's z axis, in radians."""
+    v0 = normalise(accel)
+    d = v0[2]
+    if d >= 1.0:
+        return 0.0
+    c = cross(v0, (0.0, 0.0, 1.0))
+    s = math.sqrt((1 + d) * 2)
+    w, x, y, z = s / 2, c[0] / s, c[1] / s, c[2] / s
+    return math.atan2(2 * x * y + 2 * w * z, 1 - 2 * (y * y + z * z))
 
 
-def camera_dots(pointer, t, width, height, rng):
-    """Raw IR dots (camera as it sees them, not mirrored) for a pointer in window pixels."""
-    if 16.5 <= t < 17.0:
-        return [None, None, None, None]
+def camera_dots(pointer, roll, separation, width, height, rng):
+    """Raw IR dots (as the camera sees them, not mirrored) for a pointer in window pixels and a rolled remote."""
     cx = BOX_LEFT + pointer[0] / (width - 1) * BOX_WIDTH
     cy = BOX_TOP + pointer[1] / (height - 1) * BOX_HEIGHT + BAR_OFFSET_Y
-    raw_centre = 1024 - cx
-    half = dot_separation(t) / 2
-    tilt = 2.0 * math.sin(t * 0.9)
+    # The tracker turns the mirrored dots by the roll about the image centre: they arrive turned the other way.
+    s, co = math.sin(roll), math.cos(roll)
     dots = []
     for side in (-1, 1):
-        x = round(raw_centre + side * half + rng.uniform(-0.6, 0.6))
-        y = round(cy + side * tilt + rng.uniform(-0.6, 0.6))
+        dx, dy = cx + side * separation / 2 - 512, cy - 384
+        mx = co * dx + s * dy + 512
+        my = -s * dx + co * dy + 384
+        x = round(1024 - mx + rng.uniform(-0.4, 0.4))
+        y = round(my + rng.uniform(-0.4, 0.4))
         dots.append([x, y] if 0 <= x <= 1023 and 0 <= y <= 767 else None)
-    if 17.0 <= t < 17.5:
-        dots[1] = None  # back in view one dot first
     return dots + [None, None]
-
-
-def flick(t):
-    """A quick wrist flick at 12 s: 0 outside, 1 at its peak."""
-    return math.exp(-((t - 12.0) / 0.08) ** 2) if 11.6 < t < 12.4 else 0.0
 
 
 def main():
@@ -100,51 +377,47 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--out", default=os.path.join(here, "..", "..", "media", "Media", "Traces", "demo.trace"))
     parser.add_argument("--window", default="1024x768")
-    parser.add_argument("--click", default="120,150")
+    parser.add_argument("--frame-time", type=float, default=1 / 60)
+    parser.add_argument("--gui-log", help="engine log of a run at this window size, for the inventory's places")
     args = parser.parse_args()
     width, height = (int(v) for v in args.window.lower().split("x"))
-    click = tuple(float(v) for v in args.click.split(","))
+    gui = dict(DEFAULT_GUI)
+    if args.gui_log:
+        gui.update(read_gui(args.gui_log))
+    c = choreograph(width, height, args.frame_time, gui)
 
     rng = random.Random(20240611)
     lines = ['{"zelvane-remote-trace": 1}',
              "# Demonstration session written by tools/remote/make_demo_trace.py"
-             f" --window {width}x{height} --click {args.click}; regenerate rather than edit."]
-    previous_pointer = pointer_at(0.0, width, height, click)
-    previous_velocity = (0.0, 0.0)
+             f" --window {width}x{height} --frame-time {args.frame_time:.9g}; regenerate rather than edit."]
+    for t, name in c.moments:
+        lines.append(f"# moment {t:.2f} {name}")
+    duration = c.now
     t = 0.0
     step = 0
     motionplus_written = False
-    while t <= DURATION + 1e-9:
-        if not motionplus_written and t >= MOTIONPLUS_AT:
+    while t <= duration + 1e-9:
+        if not motionplus_written and t >= c.motionplus_at:
             lines.append(f'{{"t": {t:.4f}, "event": "motionplus"}}')
             motionplus_written = True
-        pointer = pointer_at(t, width, height, click)
-        velocity = ((pointer[0] - previous_pointer[0]) / PERIOD, (pointer[1] - previous_pointer[1]) / PERIOD)
-        accel_hand = ((velocity[0] - previous_velocity[0]) / PERIOD, (velocity[1] - previous_velocity[1]) / PERIOD)
-        previous_pointer, previous_velocity = pointer, velocity
-
-        # Held level and aimed slightly up at the bar; the hand's own acceleration adds a little.
-        pitch = 0.06 + 0.05 * (0.5 - pointer[1] / height)
-        roll = 0.015 * math.sin(t * 0.5)
-        f = flick(t)
-        ax = math.sin(roll) - accel_hand[0] * 2e-5 + 1.4 * f + rng.gauss(0, 0.006)
-        ay = math.sin(pitch) + 0.9 * f + rng.gauss(0, 0.006)
-        az = math.cos(pitch) * math.cos(roll) + accel_hand[1] * 2e-5 - 0.8 * f + rng.gauss(0, 0.006)
-
+        pointer = c.pointer.at(t)
+        roll = c.roll.at(t)
+        extra, rates = pulse_at(c, t)
+        pitch = 0.06 + 0.05 * (0.5 - pointer[1] / height)  # aimed slightly up at the bar
+        resting = (math.sin(roll) * math.cos(pitch), math.sin(pitch), math.cos(pitch) * math.cos(roll))
+        ax = resting[0] + extra[0] + rng.gauss(0, 0.004)
+        ay = resting[1] + extra[1] + rng.gauss(0, 0.004)
+        az = resting[2] + extra[2] + rng.gauss(0, 0.004)
         record = {
             "t": f"{t:.4f}",
-            "buttons": str(buttons_at(t)),
+            "buttons": str(buttons_at(c, t)),
             "accel": "[" + ", ".join(f"{v:.4f}" for v in (ax, ay, az)) + "]",
-            "ir": "[" + ", ".join("null" if d is None else f"[{d[0]}, {d[1]}]"
-                                  for d in camera_dots(pointer, t, width, height, rng)) + "]",
+            "ir": "[" + ", ".join("null" if d is None else f"[{d[0]}, {d[1]}]" for d in
+                                  camera_dots(pointer, tracker_roll(resting), c.separation.at(t), width, height, rng)) + "]",
         }
-        if t >= MOTIONPLUS_AT:
-            yaw = -velocity[0] * 0.05 + 260 * f + rng.gauss(0, 0.3)
-            pitch_rate = -velocity[1] * 0.05 - 120 * f + rng.gauss(0, 0.3)
-            roll_rate = 40 * f + rng.gauss(0, 0.3)
-            record["mp"] = "[" + ", ".join(f"{v:.3f}" for v in (yaw, pitch_rate, roll_rate)) + "]"
+        if motionplus_written:
+            record["mp"] = "[" + ", ".join(f"{v:.3f}" for v in rates) + "]"
         lines.append("{" + ", ".join(f'"{k}": {v}' for k, v in record.items()) + "}")
-
         step += 1
         # The driver's reports arrive a little unevenly; times never go back.
         t = round(step * PERIOD + rng.uniform(0, 0.0006), 4)
