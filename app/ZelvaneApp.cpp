@@ -8,6 +8,7 @@
 #include "physics/Body.h"
 #include "physics/Geometry.h"
 #include "physics/World.h"
+#include "remote/MouseHandReader.h"
 #include "remote/ReplaySource.h"
 #include "remote/RetryDialog.h"
 #include "remote/ZelvaneFrameListener.h"
@@ -35,6 +36,7 @@
 #include <ode/odemath.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -77,7 +79,10 @@ void ZelvaneApp::run()
 {
     // Bad settings are reported before any window opens.
     mFrameTime = frameTimeFromEnvironment();
-    mMakeRemote = remoteFactoryFromEnvironment(mFrameTime > 0 ? &mSimulatedReplay : nullptr);
+    const RemoteSelection remote = parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable));
+    mMakeRemote = remote.kind == RemoteSelection::Kind::Mouse
+                      ? makeMouseRemoteFactory(remote, mMouseHand)
+                      : makeRemoteFactory(remote, mFrameTime > 0 ? &mSimulatedReplay : nullptr);
 
     try
     {
@@ -177,6 +182,7 @@ void ZelvaneApp::setupFrameListener()
     };
     setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
     setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
+    setup.mouseHand = mMouseHand;
     mFrameListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     if (roomListener()->remoteConnected())
         mRoot->addFrameListener(mFrameListener);
@@ -210,6 +216,12 @@ void ZelvaneApp::createScene()
     panel->addLine("accelX", "X: ", 10, 70, 500, 20);
     panel->addLine("accelY", "Y: ", 10, 100, 500, 20);
     panel->addLine("accelZ", "Z: ", 10, 130, 500, 20);
+    // While the mouse is the remote, how to use it.
+    if (mMouseHand)
+    {
+        for (int i = 0; i < 3; ++i)
+            panel->addLine("mousehelp" + std::to_string(i + 1), kMouseHandHelp[i], 10, 170 + 20 * i, 760, 20);
+    }
 
     // Light
     mSceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));

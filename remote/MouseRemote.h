@@ -104,9 +104,9 @@ public:
     static constexpr int kMaxHalfSpacing = 231;   ///< the furthest: both dots stay in the image anywhere in the box
     static constexpr int kWheelHalfSpacing = 8;   ///< per wheel notch (16 units of depth)
     static constexpr float kTurnDegreesPerCount = 0.4f; ///< turning per mouse count with the modifier held
-    static constexpr float kThrowGain = 1.0f;           ///< g per window height per second of pointer motion
+    static constexpr float kThrowGain = 0.5f;           ///< g per window height per second of pointer motion
     static constexpr float kDepthThrowGain = 0.004f;    ///< g per camera pixel per second of spacing change
-    static constexpr float kMaxHandAcceleration = 2.5f; ///< g; a harder flick throws no harder
+    static constexpr float kMaxHandAcceleration = 1.2f; ///< g; a harder flick throws no harder
     static constexpr double kVelocityWindow = 0.05;     ///< seconds of motion the velocity is taken over
     static constexpr float kAimTolerance = 2.0f;        ///< window pixels between pointer and aim for a click
     static constexpr double kMaxAimWait = 0.5;          ///< seconds a click waits for the pointer at most

@@ -1,5 +1,7 @@
 #include "remote/ZelvaneFrameListener.h"
 
+#include "remote/MouseHandReader.h"
+#include "remote/MouseRemote.h"
 #include "remote/ReplaySource.h"
 
 #include <OgreCamera.h>
@@ -34,6 +36,8 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
     };
     mRemote = std::make_unique<RemotePipeline>(std::move(makeRemote), *mSetup.text, *mSetup.guiMouse, mSetup.askRetry);
     mHand = std::make_unique<Hand>(*mRemote, mSceneManager, mCamera, mWorld, mRayQuery, mSetup.showInventory);
+    if (mSetup.mouseHand && mMouse)
+        mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
 
     mConnectedAtStart =
         mRemote->connectRemote(static_cast<int>(mWindow->getWidth()), static_cast<int>(mWindow->getHeight()));
@@ -48,6 +52,9 @@ ZelvaneFrameListener::~ZelvaneFrameListener()
     mRemote.reset();
     if (mRayQuery)
         mSceneManager->destroyQuery(mRayQuery);
+    // The mouse (when the window is still open) must not call back into the reader that goes now.
+    if (mMouseReader && mMouse)
+        mMouse->setEventCallback(nullptr);
 }
 
 Ogre::FrameEvent ZelvaneFrameListener::sessionFrame(const Ogre::FrameEvent& evt) const
@@ -71,7 +78,31 @@ bool ZelvaneFrameListener::frameStarted(const Ogre::FrameEvent& evt)
 
 bool ZelvaneFrameListener::frameRenderingQueued(const Ogre::FrameEvent& evt)
 {
-    return ExampleFrameListener::frameRenderingQueued(sessionFrame(evt));
+    const bool goOn = ExampleFrameListener::frameRenderingQueued(sessionFrame(evt));
+    // While the mouse is the remote the base listener's mouse look is off; the middle button turns the camera.
+    if (goOn && mMouseReader && mMouse)
+    {
+        mCamera->yaw(Ogre::Degree(MouseHandReader::lookYawDegrees(*mMouse)));
+        mCamera->pitch(Ogre::Degree(MouseHandReader::lookPitchDegrees(*mMouse)));
+    }
+    return goOn;
+}
+
+void ZelvaneFrameListener::feedMouseHand(const Ogre::FrameEvent& frame)
+{
+    mSessionClock = mSetup.frameTime > 0 ? static_cast<double>(mFrameNumber) * mSetup.frameTime
+                                         : mSessionClock + frame.timeSinceLastFrame;
+    if (!mMouseReader || !mMouse || !mKeyboard)
+        return;
+    MouseHandInput input = mMouseReader->read(*mMouse, *mKeyboard);
+    input.windowWidth = static_cast<int>(mWindow->getWidth());
+    input.windowHeight = static_cast<int>(mWindow->getHeight());
+    input.shownX = mRemote->pointerX();
+    input.shownY = mRemote->pointerY();
+    input.frameTime = frame.timeSinceLastFrame;
+    // The clock a replay of the recorded trace runs on, so that it plays each report in the same frame.
+    input.clock = mSessionClock;
+    mSetup.mouseHand->feed(input);
 }
 
 void ZelvaneFrameListener::advanceReplayClock()
@@ -87,6 +118,8 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
     ++mFrameNumber;
     // The replayed remote reports what is due by the end of this frame.
     advanceReplayClock();
+    // So does the mouse when it is the remote.
+    feedMouseHand(frame);
 
     // The remote's work in its fixed order, grabbing through the hand.
     const int remotesBefore = mRemotesMade;

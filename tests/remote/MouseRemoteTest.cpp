@@ -374,7 +374,7 @@ TEST(MouseHand, FlickAtBDownThrowsInItsDirection)
                 atRelease = previous;
         }
         ASSERT_NE(atRelease, Ogre::Vector3::ZERO) << "B was reported";
-        EXPECT_GT(atRelease.length(), 1.0f);
+        EXPECT_GT(atRelease.length(), 0.5f * MouseRemote::kMaxHandAcceleration);
         EXPECT_LE(atRelease.length(), MouseRemote::kMaxHandAcceleration + 0.2f);
         Ogre::Vector3 along = atRelease;
         along.normalise();
