@@ -79,6 +79,7 @@ void ZelvaneApp::run()
 {
     // Bad settings are reported before any window opens.
     mFrameTime = frameTimeFromEnvironment();
+    mScreenshots = ScreenshotSchedule::fromEnvironment();
     const RemoteSelection remote = parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable));
     mMakeRemote = remote.kind == RemoteSelection::Kind::Mouse
                       ? makeMouseRemoteFactory(remote, mMouseHand)
@@ -183,6 +184,8 @@ void ZelvaneApp::setupFrameListener()
     setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
     setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
     setup.mouseHand = mMouseHand;
+    setup.screenshots = mScreenshots;
+    setup.frameStats = FrameStats::enabledByEnvironment();
     mFrameListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     if (roomListener()->remoteConnected())
         mRoot->addFrameListener(mFrameListener);
@@ -270,6 +273,13 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
     if (findCatalogueEntry(name, entry) != 0)
         return false;
 
+    // A name the scene already uses (a catalogue name used twice, a floor tile's, a node's) would replace or clash
+    // with what is there: the room goes on without it and the item stays.
+    if (mSceneManager->hasEntity(name) || mSceneManager->hasSceneNode(name))
+    {
+        logEvent("cannot add " + name + ": the room already holds something of that name");
+        return false;
+    }
     RoomObject* object = nullptr;
     try
     {
@@ -277,8 +287,7 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
     }
     catch (const Ogre::Exception& e)
     {
-        // A second entry of a name already in the room, a name the scene uses ("Ground3"), a missing mesh: the
-        // room goes on without it and the item stays for another try.
+        // A missing or unusable mesh: the room goes on without it and the item stays.
         logEvent("cannot add " + name + ": " + e.getDescription());
         return false;
     }
@@ -300,7 +309,10 @@ void ZelvaneApp::guiFrame(float seconds)
     mGuiSystem->injectTimePulse(seconds);
     mGuiSystem->getDefaultGUIContext().injectTimePulse(seconds);
     // Where to point, for people writing traces and for the tests: written when it changes.
-    std::vector<std::string> lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
+    // Nothing is shown while hand mode hides the window; showing it again writes the lines anew.
+    std::vector<std::string> lines;
+    if (mGuiSheet->isEffectiveVisible())
+        lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
     if (lines != mLoggedGuiGeometry)
     {
         for (const std::string& line : lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExampleApplication.h"
+#include "app/ScreenshotSchedule.h"
 #include "physics/Contact.h"
 #include "remote/GuiSinks.h"
 #include "remote/RemoteSelection.h"
@@ -83,6 +84,8 @@ protected:
 
     /// Seconds every frame counts as (ZELVANE_FRAME_TIME); 0: real time.
     double mFrameTime = 0;
+    /// Screenshots at moments of the session (ZELVANE_SCREENSHOTS).
+    ScreenshotSchedule mScreenshots;
     /// Makes the remote chosen with ZELVANE_REMOTE.
     RemoteFactory mMakeRemote;
     /// The replayed trace when it runs on the frame clock.

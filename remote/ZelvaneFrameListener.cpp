@@ -5,6 +5,7 @@
 #include "remote/ReplaySource.h"
 
 #include <OgreCamera.h>
+#include <OgreException.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -34,10 +35,20 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
             logEvent("remote lost");
         return factory();
     };
-    mRemote = std::make_unique<RemotePipeline>(std::move(makeRemote), *mSetup.text, *mSetup.guiMouse, mSetup.askRetry);
+    // Each time no remote answers, the log says why before the person is asked.
+    RemotePipeline::RetryQuestion askRetry = [this, ask = mSetup.askRetry]
+    {
+        logEvent("no remote answered (" + mRemote->remote().connectFailure() + ")");
+        return ask && ask();
+    };
+    mRemote =
+        std::make_unique<RemotePipeline>(std::move(makeRemote), *mSetup.text, *mSetup.guiMouse, std::move(askRetry));
     mHand = std::make_unique<Hand>(*mRemote, mSceneManager, mCamera, mWorld, mRayQuery, mSetup.showInventory);
     if (mSetup.mouseHand && mMouse)
         mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
+
+    if (mSetup.frameStats)
+        mStats = std::make_unique<FrameStats>();
 
     mConnectedAtStart =
         mRemote->connectRemote(static_cast<int>(mWindow->getWidth()), static_cast<int>(mWindow->getHeight()));
@@ -47,6 +58,8 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
 
 ZelvaneFrameListener::~ZelvaneFrameListener()
 {
+    if (mStats)
+        logEvent(mStats->summary());
     // The hand uses the pipeline and the query; the pipeline's remote thread must stop before anything goes.
     mHand.reset();
     mRemote.reset();
@@ -70,14 +83,21 @@ Ogre::FrameEvent ZelvaneFrameListener::sessionFrame(const Ogre::FrameEvent& evt)
 
 bool ZelvaneFrameListener::frameStarted(const Ogre::FrameEvent& evt)
 {
+    if (mStats)
+        mStats->beginWork();
     const Ogre::FrameEvent frame = sessionFrame(evt);
     // Physics: whole sub-steps of the frame's time, the rest carried; then the nodes follow their bodies.
     stepPhysicsFrame(mWorld, mStepHandler, mSubSteps, frame.timeSinceLastFrame);
-    return ExampleFrameListener::frameStarted(frame);
+    const bool goOn = ExampleFrameListener::frameStarted(frame);
+    if (mStats)
+        mStats->endWork();
+    return goOn;
 }
 
 bool ZelvaneFrameListener::frameRenderingQueued(const Ogre::FrameEvent& evt)
 {
+    if (mStats)
+        mStats->beginWork();
     const bool goOn = ExampleFrameListener::frameRenderingQueued(sessionFrame(evt));
     // While the mouse is the remote the base listener's mouse look is off; the middle button turns the camera.
     if (goOn && mMouseReader && mMouse)
@@ -85,7 +105,29 @@ bool ZelvaneFrameListener::frameRenderingQueued(const Ogre::FrameEvent& evt)
         mCamera->yaw(Ogre::Degree(MouseHandReader::lookYawDegrees(*mMouse)));
         mCamera->pitch(Ogre::Degree(MouseHandReader::lookPitchDegrees(*mMouse)));
     }
+    if (mStats)
+        mStats->endWork();
+    // The picture is complete here (the GUI is drawn inside the scene's rendering), before the buffers swap.
+    takeScheduledScreenshots();
     return goOn;
+}
+
+void ZelvaneFrameListener::takeScheduledScreenshots()
+{
+    for (const std::string& file : mDueScreenshots)
+    {
+        try
+        {
+            mScreenshotWriter(file);
+            logEvent("saved screenshot " + file);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            // A folder that is not there must not end the session.
+            logEvent("cannot save screenshot " + file + ": " + e.getDescription());
+        }
+    }
+    mDueScreenshots.clear();
 }
 
 void ZelvaneFrameListener::feedMouseHand(const Ogre::FrameEvent& frame)
@@ -114,6 +156,8 @@ void ZelvaneFrameListener::advanceReplayClock()
 
 bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
 {
+    if (mStats)
+        mStats->beginWork();
     const Ogre::FrameEvent frame = sessionFrame(evt);
     ++mFrameNumber;
     // The replayed remote reports what is due by the end of this frame.
@@ -133,7 +177,11 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
         logEvent("remote connected");
     // Nobody answered after a loss and the person gave up: the program ends.
     if (result.cancelled)
+    {
+        if (mStats)
+            mStats->endWork();
         return false;
+    }
 
     if (result.connected)
     {
@@ -149,6 +197,14 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
     // Statistics (not while the remote is away).
     if (result.connected)
         updateStatistics();
+    // Moments of the session reached in this frame show in the next frame's picture.
+    for (std::string& file : mSetup.screenshots.advance(frame.timeSinceLastFrame))
+        mDueScreenshots.push_back(std::move(file));
+    if (mStats)
+    {
+        mStats->endWork();
+        mStats->frameDone();
+    }
     return true;
 }
 

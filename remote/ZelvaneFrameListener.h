@@ -5,6 +5,8 @@
 // Everything here runs on the render thread; the remote's change handler (the kit's thread) lives in the pipeline.
 
 #include "app/ExampleFrameListener.h"
+#include "app/FrameStats.h"
+#include "app/ScreenshotSchedule.h"
 #include "remote/Hand.h"
 #include "remote/RemotePipeline.h"
 #include "room/PhysicsWorld.h"
@@ -45,6 +47,10 @@ struct FrameListenerSetup
     std::function<void(unsigned width, unsigned height)> windowResized;
     /// The mouse as the remote: the hand that the mouse and keyboard feed every frame (null for other remotes).
     std::shared_ptr<MouseRemote> mouseHand;
+    /// Screenshots to take at moments of the session (ZELVANE_SCREENSHOTS).
+    ScreenshotSchedule screenshots;
+    /// Measure the listener's own work per frame and write the figures to the log at the end (ZELVANE_FRAME_STATS).
+    bool frameStats = false;
 };
 
 /// The application's frame listener.
@@ -56,7 +62,8 @@ public:
     /// handler must outlive the listener.
     ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager, Ogre::Camera* camera,
                          OgreOde::World* world, OgreOde::StepHandler* stepHandler, FrameListenerSetup setup);
-    /// Releases the hand, then disconnects the remote, then destroys the picking query.
+    /// Writes the frame figures (when measured), releases the hand, then disconnects the remote, then destroys the
+    /// picking query.
     ~ZelvaneFrameListener() override;
 
     /// Physics: this frame's fixed sub-steps.
@@ -82,6 +89,7 @@ private:
     /// The event with this session's frame time in place of the measured one.
     Ogre::FrameEvent sessionFrame(const Ogre::FrameEvent& evt) const;
     void advanceReplayClock();
+    void takeScheduledScreenshots();
 
     /// The mouse as the remote: this frame's mouse and keyboard into the mouse hand, before the remote's work.
     void feedMouseHand(const Ogre::FrameEvent& frame);
@@ -99,4 +107,6 @@ private:
     long mFrameNumber = 0;
     int mRemotesMade = 0; ///< remotes the factory made: more than one means a loss was replaced
     bool mConnectedAtStart = false;
+    std::vector<std::string> mDueScreenshots; ///< reached in the last frame, taken with this frame's picture
+    std::unique_ptr<FrameStats> mStats;       ///< null unless measuring
 };

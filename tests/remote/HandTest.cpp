@@ -74,6 +74,7 @@ struct HandFixture : ::testing::Test
     HeldContacts contacts;
     std::unique_ptr<OgreOde::World> world;
     std::unique_ptr<OgreOde::StepHandler> stepHandler;
+    SubStepClock subSteps;
     Ogre::Camera* camera = nullptr;
     Ogre::RaySceneQuery* rayQuery = nullptr;
 
@@ -206,7 +207,7 @@ struct HandFixture : ::testing::Test
     void stepPhysics(float seconds)
     {
         for (float t = 0; t < seconds; t += 0.016f)
-            stepPhysicsFrame(world.get(), stepHandler.get(), 0.016f);
+            stepPhysicsFrame(world.get(), stepHandler.get(), subSteps, 0.016f);
     }
     Strings guiButtons() const
     {
@@ -501,7 +502,7 @@ TEST_F(HandFixture, AHeldObjectPushesWhatItTouches)
     const Ogre::Vector3 push = pipeline->handAcceleration();
     ASSERT_GT(push.length(), 0.1f);
     const Ogre::Vector3 before = ball.mBody->getPosition();
-    stepPhysicsFrame(world.get(), stepHandler.get(), 0.016f);
+    stepPhysicsFrame(world.get(), stepHandler.get(), subSteps, 0.016f);
     const Ogre::Vector3 moved = ball.mBody->getPosition() - before;
     EXPECT_GT(moved.length(), 0);
     EXPECT_GT(moved.normalisedCopy().dotProduct(push.normalisedCopy()), 0.5f) << "pushed the hand's way";

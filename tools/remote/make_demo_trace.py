@@ -1,23 +1,22 @@
 #!/usr/bin/env python3
 """Writes the bundled demonstration trace from its choreography: the whole hand at work in one session.
 
-The choreography (session seconds; every frame counts as --frame-time seconds, as with ZELVANE_FRAME_TIME):
+The choreography (every frame counts as --frame-time seconds, as with ZELVANE_FRAME_TIME):
 
   rest          the remote rests, aimed at the middle; a MotionPlus reports itself
   back off      Down on the cross pad backs the camera off until (0, 50, 0) is in view
-  add box       point at "box" in the inventory, A; point at Add, A: the box floats at (0, 50, 0)
-  grab box      B over empty floor only ends the Add's hold; point at the box, B: it is held (bounding box)
-  turn          the remote rolls to its side and back: the box turns with it
-  sideways      the pointer moves right: the box follows in its plane facing the camera
-  depth         the remote goes nearer the sensor bar: the box moves away; then back
-  drop          B lets the box fall to the floor
-  add chair     the chair floats at (0, 50, 0)
-  lift box      the box is taken from the floor and lifted above the chair
-  push          the box comes down fast through the chair and pushes it down to the floor
-  throw         a flick up and to the right with B: the box flies off, spinning
-  lock          the chair is taken; Minus locks its orientation: the remote rolls, the chair does not
-  unlock        Minus again: the chair turns with the remote; B drops it
-  hand mode     Two: the inventory goes, the remote's model floats at (0, 50, 0) and follows the pointer
+  add box       point at "box" in the inventory, A; point at Add, A: the box floats at (0, 50, 0); B over empty
+                floor only ends the hold the Add left
+  grab box      point at the box, B: it is held (bounding box); the pointer carries it sideways; B lets it fall
+  add chair     the chair floats at (0, 50, 0); taken with B, lowered into full view
+  turn          the remote rolls: the chair turns with it
+  lock, unlock  Minus: the remote rolls back, the chair keeps its orientation; Minus again: it follows the remote
+  depth         the remote goes nearer the sensor bar: the chair moves away; then back
+  push          the chair comes down beside the box on the floor and sweeps through it with the hand speeding
+                upwards: the box is pushed up into the air
+  throw         lifted, the chair goes with a flick up and to the right, released on its peak, spinning
+  hand mode     Two: the inventory goes, the remote's model appears held at (0, 50, 0), comes nearer, follows the
+                pointer and turns with the remote
   hand mode off One: the model goes, the inventory comes back
 
 Each key moment is written into the trace as a comment line "# moment T NAME" (T in session seconds): the demo
@@ -52,16 +51,49 @@ FOV_Y = math.radians(45.0)
 PAD_STEP = 0.5
 FLOAT_POINT = (0.0, 50.0, 0.0)  # where Add puts objects and hand mode the remote's model
 
-# Where the inventory shows when no log is given (the program's layout at 1024 x 768).
-DEFAULT_GUI = {"Add": (24, 596, 160, 36), "box": (24, 200, 220, 24), "chair": (24, 224, 220, 24)}
+# Where the inventory shows when no log is given (the program's layout at 1024 x 768, from its log): the Add button,
+# the list's items in order, and the tops of the list's rows.
+DEFAULT_GUI_ADD = (801, 571, 199, 38)
+ITEM_LEFT, ITEM_WIDTH, ITEM_HEIGHT = 808, 184, 19
+ROW_TOPS = [50, 69, 88, 106, 125, 144, 162, 181, 199, 218, 237, 255, 274, 293, 311, 330, 348, 367, 386, 404, 423, 442,
+            460, 479]
+CATALOGUE_ITEMS = ["ball", "bin", "book", "bottle", "bowl", "box", "chair", "cushion", "glass", "hammer", "lamp",
+                   "laptop", "mug", "pan", "pencil", "plant", "plate", "screwdriver", "shoe", "stool", "table",
+                   "toolbox", "vase", "wrench"]
 
-# Where the chair is let fall, and where to point at it on the floor; where the box rests (world units).
-CHAIR_ASIDE_X = 28.0
-CHAIR_PICK_Y = 7.0
+
+def default_gui():
+    gui = {"Add": DEFAULT_GUI_ADD}
+    for name, top in zip(CATALOGUE_ITEMS, ROW_TOPS):
+        gui[name] = (ITEM_LEFT, top, ITEM_WIDTH, ITEM_HEIGHT)
+    return gui
+
+
+def remove_item(gui, name):
+    """The list closes up when an item leaves it: each item below moves up into the row above it."""
+    items = sorted((rect[1], key) for key, rect in gui.items() if key != "Add")
+    tops = [top for top, _ in items]
+    index = [key for _, key in items].index(name)
+    del gui[name]
+    for i in range(index + 1, len(items)):
+        x, _, w, h = gui[items[i][1]]
+        gui[items[i][1]] = (x, tops[i - 1], w, h)
+
+
+# Where the box is let fall and rests; how far above its origin (at its feet) to point at the chair (world units).
+BOX_ASIDE_X = -18.0
 BOX_REST_Y = 2.0
-# The push: the chair starts this far above the box and goes this far below it.
-PUSH_ABOVE = 14.0
-PUSH_BELOW = 10.0
+CHAIR_PICK_Y = 7.0
+# The push: the chair's feet at this height, from this far right of the box to this far left of it; the hand's
+# acceleration meanwhile (g, remote axes: +x is to the left, +z up).
+PUSH_HEIGHT = 1.0
+PUSH_START = 9.0
+PUSH_PAST = 12.0
+PUSH_ACCEL = (0.0, 0.0, 0.25)
+# The chair's feet while it is turned; the throw: from this height, the flick's acceleration (g, remote axes).
+CHAIR_HELD_Y = 36.0
+THROW_FROM_Y = 14.0
+THROW_ACCEL = (-0.45, 0.0, 0.45)
 
 
 # --- vectors -------------------------------------------------------------------------------------------------------
@@ -159,6 +191,7 @@ class Choreography:
         self.pointer = Channel((width / 2, height / 2))
         self.roll = Channel(0.0)  # radians, the remote turned about its long axis
         self.separation = Channel(RESTING_SEPARATION)
+        self.push = Channel((0.0, 0.0, 0.0))  # a steady acceleration of the hand (g, remote axes)
         self.presses = []  # (button, start, end)
         self.pulses = []  # (centre, width, accel in remote axes (g), rates (yaw, pitch, roll) in degrees/s)
         self.moments = []  # (time, name)
@@ -184,6 +217,11 @@ class Choreography:
         self.separation.to(self.now, self.now + seconds, separation)
         self.now += seconds
 
+    def accelerate(self, accel, seconds):
+        """Eases the hand's own steady acceleration to `accel` (g, remote axes) over `seconds`."""
+        self.push.to(self.now, self.now + seconds, accel)
+        self.now += seconds
+
     def pulse(self, accel, rates=(0.0, 0.0, 0.0), width=0.06, at=None):
         self.pulses.append((self.now if at is None else at, width, accel, rates))
 
@@ -192,13 +230,18 @@ class Choreography:
 
 
 def read_gui(path):
+    """The inventory's rectangles as the log first gives them (the full list, before any Add)."""
     rects = {}
     pattern = re.compile(r"Zelvane: gui (?:item (\S+)|(Add)) at (-?\d+) (-?\d+) (\d+) (\d+)")
     with open(path, encoding="utf-8", errors="replace") as log:
         for line in log:
             m = pattern.search(line)
-            if m:
-                rects[m.group(1) or m.group(2)] = tuple(int(v) for v in m.group(3, 4, 5, 6))
+            if not m:
+                continue
+            name = m.group(1) or m.group(2)
+            if name in rects:
+                break
+            rects[name] = tuple(int(v) for v in m.group(3, 4, 5, 6))
     return rects
 
 
@@ -220,7 +263,7 @@ def choreograph(width, height, frame_time, gui):
     c.hold(2.5)
 
     # Back the camera off with the pad until the floating point is well in view.
-    back_seconds = 3.0
+    back_seconds = 2.0
     c.press("Down", seconds=back_seconds, gap=0.3)
     camera = start.backed_off(round(back_seconds / frame_time))
     c.moment("backed-off")
@@ -230,88 +273,94 @@ def choreograph(width, height, frame_time, gui):
         c.press("A")
         c.aim(centre(gui["Add"]), 0.7)
         c.press("A")
+        remove_item(gui, name)
         c.hold(0.6)
         c.moment("added-" + name)
         # B away from everything only ends the hold the Add left.
         c.aim(empty_floor, 0.6)
         c.press("B")
 
-    # The chair: taken where it floats, carried sideways to the right, let fall.
-    add_object("chair")
+    # The box: taken where it floats, carried sideways to the left, let fall to the floor.
+    add_object("box")
     point_at(camera, FLOAT_POINT)
     c.press("B")
     c.hold(0.4)
-    c.moment("grabbed-chair")
-    chair_aside = (CHAIR_ASIDE_X, 50.0, 0.0)
-    point_at(camera, chair_aside, 1.2)
+    c.moment("grabbed-box")
+    box_aside = (BOX_ASIDE_X, 50.0, 0.0)
+    point_at(camera, box_aside, 1.2)
     c.hold(0.2)
     c.moment("sideways")
+    c.hold(0.6)
     c.press("B")
-    c.hold(2.5)
+    c.hold(2.0)
     c.moment("dropped")
+    box_on_floor = (BOX_ASIDE_X, BOX_REST_Y, 0.0)
 
-    # The box floats where the chair was.
-    add_object("box")
-
-    # The chair again, from the floor: turned, moved in depth, brought over the box and down through it.
-    point_at(camera, (CHAIR_ASIDE_X, CHAIR_PICK_Y, 0.0), 1.0)
+    # The chair floats where the box was; taken, it turns with the remote.
+    add_object("chair")
+    point_at(camera, add(FLOAT_POINT, (0.0, CHAIR_PICK_Y, 0.0)))
     c.press("B")
     c.hold(0.4)
+    # Its feet follow the pointer: lower it so that all of it is in view.
+    point_at(camera, (0.0, CHAIR_HELD_Y, 0.0), 0.8)
+    c.moment("grabbed-chair")
     c.turn(math.radians(60), 1.0)
     c.hold(0.6)
     c.moment("turned")
-    c.turn(0.0, 0.8)
-    c.hold(0.3)
-    c.reach(RESTING_SEPARATION + 40, 1.2)  # nearer the bar: the chair goes 40 units away
-    c.hold(1.2)
+    # Minus freezes its orientation: the remote turns back, the chair does not; Minus again, it follows.
+    c.press("Minus")
+    c.turn(0.0, 1.0)
+    c.hold(0.6)
+    c.moment("locked")
+    c.press("Minus")
+    c.hold(0.8)
+    c.moment("unlocked")
+
+    # In depth: nearer the bar, the chair goes away; then back.
+    c.reach(RESTING_SEPARATION + 40, 1.2)
+    c.hold(1.0)
     c.moment("depth")
     c.reach(RESTING_SEPARATION, 1.2)
-    c.hold(1.0)
-    # The chair was taken at floor height: its plane is CHAIR_PICK_Y below the box's; over the box, then down.
-    point_at(camera, (0.0, 50.0 + PUSH_ABOVE, 0.0), 1.4)
-    down_start = c.now
-    c.pointer.to(down_start, down_start + 0.5, camera.pixel((0.0, 50.0 - PUSH_BELOW, 0.0)))
-    c.pulse((0.0, 0.0, -0.9), width=0.12, at=down_start + 0.15)  # the hand speeds downwards
-    c.pulse((0.0, 0.0, 0.9), width=0.10, at=down_start + 0.45)  # and stops
-    c.now = down_start + 0.6
+    c.hold(0.5)
+
+    # Down beside the box on the floor (the plane facing the camera moved to pass there), then a quick sweep to the
+    # left through the box with the hand speeding upwards: the chair pushes the box up into the air.
+    beside = (box_on_floor[0] + PUSH_START, PUSH_HEIGHT, 0.0)
+    c.reach(RESTING_SEPARATION + dot(sub(beside, FLOAT_POINT), camera.forward), 0.6)
+    point_at(camera, beside, 1.4)
+    c.accelerate(PUSH_ACCEL, 0.1)
+    c.pointer.to(c.now, c.now + 0.4, camera.pixel((box_on_floor[0] - PUSH_PAST, PUSH_HEIGHT, 0.0)))
+    c.hold(0.4)
+    c.accelerate((0.0, 0.0, 0.0), 0.1)
     c.hold(0.8)
     c.moment("pushed")
     c.hold(1.5)
 
-    # Throw: a flick up and to the right with the release on its peak; the gyroscopes see the wrist turn.
+    # Throw: lifted off the floor, then a flick up and to the right with the release on its peak; the gyroscopes
+    # see the wrist turn.
+    c.reach(RESTING_SEPARATION, 0.5)
+    point_at(camera, (box_on_floor[0] - PUSH_PAST, THROW_FROM_Y, 0.0), 0.8)
     flick = c.now + 0.12
-    c.pulse((-0.25, 0.0, 0.45), rates=(120.0, -90.0, 60.0), width=0.07, at=flick)
+    c.pulse(THROW_ACCEL, rates=(120.0, -90.0, 60.0), width=0.07, at=flick)
     c.now = flick - 0.02
     c.press("B", seconds=0.1, gap=0.1)
-    c.hold(0.5)
+    c.hold(0.6)
     c.moment("thrown")
     c.hold(2.5)
 
-    # The box, pushed down to the floor: lock its orientation, roll the remote, unlock.
-    point_at(camera, (0.0, BOX_REST_Y, 0.0), 1.0)
-    c.press("B")
-    c.hold(0.4)
-    c.press("Minus")
-    c.turn(math.radians(-70), 1.0)
-    c.hold(0.6)
-    c.moment("locked")
-    c.press("Minus")
-    c.hold(0.6)
-    c.moment("unlocked")
-    c.turn(0.0, 0.8)
-    c.press("B")
-    c.hold(1.5)
-
-    # Hand mode: the remote's model floats where new objects appear and follows the pointer.
-    c.aim((width / 2, height / 2), 0.6)
+    # Hand mode: the remote's model appears where new objects do, held; further from the bar it comes nearer the
+    # camera, and it follows the pointer and turns with the remote.
+    c.aim(camera.pixel(FLOAT_POINT), 0.6)
     c.press("Two")
-    c.hold(0.6)
+    c.reach(RESTING_SEPARATION - 70, 1.2)
+    c.hold(0.4)
     c.moment("hand-mode")
-    point_at(camera, (18.0, 58.0, 0.0), 1.2)
+    point_at(camera, (16.0, 30.0, 70.0), 1.2)
     c.turn(math.radians(40), 0.8)
     c.hold(0.6)
     c.moment("virtual-remote-moved")
     c.turn(0.0, 0.6)
+    c.reach(RESTING_SEPARATION, 0.6)
     c.press("One")
     c.hold(0.8)
     c.moment("hand-mode-off")
@@ -381,7 +430,7 @@ def main():
     parser.add_argument("--gui-log", help="engine log of a run at this window size, for the inventory's places")
     args = parser.parse_args()
     width, height = (int(v) for v in args.window.lower().split("x"))
-    gui = dict(DEFAULT_GUI)
+    gui = default_gui()
     if args.gui_log:
         gui.update(read_gui(args.gui_log))
     c = choreograph(width, height, args.frame_time, gui)
@@ -403,6 +452,7 @@ def main():
         pointer = c.pointer.at(t)
         roll = c.roll.at(t)
         extra, rates = pulse_at(c, t)
+        extra = [e + p for e, p in zip(extra, c.push.at(t))]
         pitch = 0.06 + 0.05 * (0.5 - pointer[1] / height)  # aimed slightly up at the bar
         resting = (math.sin(roll) * math.cos(pitch), math.sin(pitch), math.cos(pitch) * math.cos(roll))
         ax = resting[0] + extra[0] + rng.gauss(0, 0.004)

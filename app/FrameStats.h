@@ -1,0 +1,37 @@
+#pragma once
+
+// Figures of a run for the benchmarks (ZELVANE_FRAME_STATS): the program's own work per frame, that is the render
+// thread's CPU time inside the frame listener (physics, remote, hand, GUI injection; not the rendering), the frame
+// rate, and the time from the program's start to its first frame.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+/// Collects the figures frame by frame. Render thread only.
+class FrameStats
+{
+public:
+    /// True when the environment variable ZELVANE_FRAME_STATS is set and not empty.
+    static bool enabledByEnvironment();
+
+    /// The listener's work starts (CPU time of this thread from here counts).
+    void beginWork();
+    /// The listener's work stops.
+    void endWork();
+    /// A frame has ended: its work so far is one sample.
+    void frameDone();
+
+    /// Frames counted so far.
+    std::size_t frames() const { return mWork.size(); }
+    /// One line: frames, frame rate, own work per frame (mean, median, 99th percentile, largest) and the start.
+    std::string summary() const;
+
+private:
+    std::vector<double> mWork; ///< seconds of CPU time per frame
+    double mFrameWork = 0;
+    double mWorkStartedAt = 0;
+    std::chrono::steady_clock::time_point mFirstFrame{};
+    std::chrono::steady_clock::time_point mLastFrame{};
+    double mStartToFirstFrame = 0;
+};
