@@ -44,9 +44,17 @@ MouseHandReader::MouseHandReader(OIS::Mouse& mouse)
     mouse.setBuffered(true);
 }
 
-bool MouseHandReader::mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID id)
+bool MouseHandReader::mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id)
 {
-    mPressed |= buttonControl(id);
+    if (const unsigned control = buttonControl(id))
+        mEdges.push_back({control, true, event.state.X.abs, event.state.Y.abs});
+    return true;
+}
+
+bool MouseHandReader::mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id)
+{
+    if (const unsigned control = buttonControl(id))
+        mEdges.push_back({control, false, event.state.X.abs, event.state.Y.abs});
     return true;
 }
 
@@ -67,8 +75,8 @@ MouseHandInput MouseHandReader::read(const OIS::Mouse& mouse, const OIS::Keyboar
     for (const KeyControl& k : kKeys)
         if (keyboard.isKeyDown(k.key))
             input.down |= k.control;
-    input.pressed = mPressed;
-    mPressed = 0;
+    input.edges.swap(mEdges);
+    mEdges.clear();
     input.turn = keyboard.isKeyDown(OIS::KC_LSHIFT) || keyboard.isKeyDown(OIS::KC_RSHIFT);
     input.look = looking(mouse);
     return input;

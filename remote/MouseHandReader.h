@@ -36,8 +36,8 @@ public:
 
     bool mouseMoved(const OIS::MouseEvent&) override { return true; }
     bool mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;
-    bool mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID) override { return true; }
+    bool mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id) override;
 
 private:
-    unsigned mPressed = 0; ///< MouseHandControl bits pressed since the last read
+    std::vector<MouseHandEdge> mEdges; ///< button changes since the last read, in order
 };

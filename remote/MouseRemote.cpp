@@ -150,31 +150,30 @@ void MouseRemote::startSession(const MouseHandInput& input)
     mStarted = true;
 }
 
-void MouseRemote::queueChanges(const MouseHandInput& input, int x, int y, const Ogre::Vector3& acceleration)
+void MouseRemote::queueChanges(const MouseHandInput& input, bool follow, const Ogre::Vector3& acceleration)
 {
+    auto push = [&](std::uint16_t bit, bool down, int x, int y) {
+        mChanges.push_back({bit, down, x, y, input.clock, acceleration});
+    };
+    // The changes the input library reported one by one, in order and where each happened (while the pointer stays
+    // put, where it stays).
+    for (const MouseHandEdge& edge : input.edges)
+    {
+        for (const ControlButton& c : kControlButtons)
+        {
+            if (c.control != edge.control || ((mInputDown & c.control) != 0) == edge.down)
+                continue;
+            push(c.bit, edge.down, follow ? clampInt(edge.x, 0, mVresX) : mHoldX,
+                 follow ? clampInt(edge.y, 0, mVresY) : mHoldY);
+            mInputDown ^= c.control;
+        }
+    }
+    // Then whatever the held state says changed besides (the keys, or a change the events missed).
     for (const ControlButton& c : kControlButtons)
     {
-        const bool wasDown = (mInputDown & c.control) != 0;
         const bool isDown = (input.down & c.control) != 0;
-        const bool pressed = (input.pressed & c.control) != 0;
-        auto push = [&](bool down) { mChanges.push_back({c.bit, down, x, y, input.clock, acceleration}); };
-        if (!wasDown && isDown)
-            push(true);
-        else if (wasDown && !isDown)
-        {
-            push(false);
-            if (pressed)
-            {
-                push(true);
-                push(false);
-            }
-        }
-        else if (pressed)
-        {
-            // Pressed and let go within the frame (or let go and pressed again): both changes count.
-            push(!wasDown);
-            push(wasDown);
-        }
+        if (((mInputDown & c.control) != 0) != isDown)
+            push(c.bit, isDown, mHoldX, mHoldY);
     }
     mInputDown = input.down;
 }
@@ -275,7 +274,7 @@ void MouseRemote::feed(const MouseHandInput& input)
     mSamples.push_back(
         {now, static_cast<float>(targetX), static_cast<float>(targetY), static_cast<float>(2 * mHalfSpacing)});
     const Ogre::Vector3 motion = motionAcceleration(input, now);
-    queueChanges(input, mHoldX, mHoldY, motion);
+    queueChanges(input, follow, motion);
     if (aiming == nullptr && !mChanges.empty() && isPointerButton(mChanges.front().bit))
         aiming = &mChanges.front();
     const Ogre::Vector3 hand = aiming != nullptr ? aiming->acceleration : motion;
@@ -339,6 +338,9 @@ void MouseRemote::feed(const MouseHandInput& input)
             mButtons = next.down ? static_cast<std::uint16_t>(mButtons | next.bit)
                                  : static_cast<std::uint16_t>(mButtons & ~next.bit);
             mChanges.pop_front();
+            // The next change's wait for the pointer starts now.
+            if (!mChanges.empty())
+                mChanges.front().at = now;
         }
     }
 

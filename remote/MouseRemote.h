@@ -17,10 +17,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class TraceRecorder;
 
-/// Mouse buttons and keys that become remote buttons (bits of `MouseHandInput::down` and `pressed`).
+/// Mouse buttons and keys that become remote buttons (bits of `MouseHandInput::down`).
 enum MouseHandControl : unsigned
 {
     MouseHandLeft = 0x001,     ///< left button: A (GUI click, Add)
@@ -34,6 +35,15 @@ enum MouseHandControl : unsigned
     MouseHandPadRight = 0x100, ///< the cross pad's Right
 };
 
+/// A control going down or up during a frame, and where the mouse pointer was then.
+struct MouseHandEdge
+{
+    unsigned control = 0; ///< one MouseHandControl bit
+    bool down = false;    ///< true: pressed; false: let go
+    int x = 0;            ///< mouse pointer x in window pixels at that moment
+    int y = 0;            ///< mouse pointer y in window pixels at that moment
+};
+
 /// What the mouse and keyboard did during one frame, as the program read it from its input library.
 struct MouseHandInput
 {
@@ -45,13 +55,15 @@ struct MouseHandInput
     int moveY = 0;        ///< relative mouse motion this frame in mouse counts, + down (turning)
     int wheelSteps = 0;   ///< wheel notches this frame, + away from the person (the hand goes further)
     unsigned down = 0;    ///< controls held at the end of the frame (MouseHandControl bits)
-    unsigned pressed = 0; ///< controls pressed at least once during the frame, so a click shorter than a frame counts
-    bool turn = false;    ///< the turning modifier is held: motion turns the remote and the pointer stays
-    bool look = false;    ///< the mouse turns the camera this frame: the pointer stays
-    float shownX = 0;     ///< the program's pointer now (the pipeline's smoothed pointer), window pixels
-    float shownY = 0;     ///< see shownX
-    float frameTime = 0;  ///< this frame's duration in seconds, exactly as the pipeline gets it
-    double clock = 0;     ///< seconds since the remote connected at the end of this frame, as a trace replay counts
+    /// The changes during the frame in order, where the input library reports them one by one (the mouse
+    /// buttons): so that a click shorter than a frame, or two clicks in one frame, each land where they happened.
+    std::vector<MouseHandEdge> edges;
+    bool turn = false;   ///< the turning modifier is held: motion turns the remote and the pointer stays
+    bool look = false;   ///< the mouse turns the camera this frame: the pointer stays
+    float shownX = 0;    ///< the program's pointer now (the pipeline's smoothed pointer), window pixels
+    float shownY = 0;    ///< see shownX
+    float frameTime = 0; ///< this frame's duration in seconds, exactly as the pipeline gets it
+    double clock = 0;    ///< seconds since the remote connected at the end of this frame, as a trace replay counts
 };
 
 /// The mouse hand: turns each frame's MouseHandInput into a remote report for the kit, and optionally writes what
@@ -120,9 +132,9 @@ private:
     {
         std::uint16_t bit = 0; ///< remote button bit
         bool down = false;
-        int x = 0;                                        ///< pointer, window pixels
-        int y = 0;                                        ///< pointer, window pixels
-        double at = 0;                                    ///< clock when it happened
+        int x = 0;     ///< pointer, window pixels
+        int y = 0;     ///< pointer, window pixels
+        double at = 0; ///< clock when it happened, then when it became the next to report
         Ogre::Vector3 acceleration = Ogre::Vector3::ZERO; ///< the hand's then, camera axes
     };
 
@@ -140,7 +152,7 @@ private:
     void requestMotionPlus() { mMotionPlusRequested = true; }
 
     void startSession(const MouseHandInput& input);
-    void queueChanges(const MouseHandInput& input, int x, int y, const Ogre::Vector3& acceleration);
+    void queueChanges(const MouseHandInput& input, bool follow, const Ogre::Vector3& acceleration);
     Ogre::Vector3 motionAcceleration(const MouseHandInput& input, double now);
     void deliverPendingMotionPlus();
     void deliver(const RemoteReport& report);

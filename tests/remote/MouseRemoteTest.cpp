@@ -77,6 +77,17 @@ struct MouseRig
         for (int i = 0; i < count; ++i)
             frame(at(x, y, down));
     }
+    /// The mouse at (x, y) with these controls pressed and let go within the frame, there.
+    static MouseHandInput tapped(int x, int y, std::initializer_list<unsigned> controls)
+    {
+        MouseHandInput input = at(x, y);
+        for (unsigned control : controls)
+        {
+            input.edges.push_back({control, true, x, y});
+            input.edges.push_back({control, false, x, y});
+        }
+        return input;
+    }
     static MouseHandInput at(int x, int y, unsigned down = 0)
     {
         MouseHandInput input;
@@ -304,8 +315,7 @@ TEST(MouseHand, ButtonsAndKeysBecomeRemoteButtons)
                   std::vector<std::string>{std::string(c.button) + " released"});
     }
     // A click and a key tap within one frame each: press and release, one change a frame, in order.
-    MouseHandInput taps = MouseRig::at(300, 200);
-    taps.pressed = MouseHandLeft | MouseHandTwo;
+    const MouseHandInput taps = MouseRig::tapped(300, 200, {MouseHandLeft, MouseHandTwo});
     rig.events.clear();
     rig.frame(taps);
     rig.rest(300, 200, 5);
@@ -321,8 +331,7 @@ TEST(MouseHand, ClickLandsWhereTheMouseWas)
 {
     MouseRig rig(1024, 768);
     rig.rest(100, 100, 40);
-    MouseHandInput click = MouseRig::at(800, 600);
-    click.pressed = MouseHandLeft;
+    const MouseHandInput click = MouseRig::tapped(800, 600, {MouseHandLeft});
     rig.frame(click);
     rig.rest(20, 20, 3); // the mouse already moves on
     EXPECT_TRUE(rig.gui.downs.empty()) << "the pointer is still on its way";
@@ -333,6 +342,19 @@ TEST(MouseHand, ClickLandsWhereTheMouseWas)
     EXPECT_EQ(rig.gui.ups, 1) << "the release was clicked at the same place";
     rig.rest(20, 20, 40);
     EXPECT_NEAR(rig.pipeline->pointerX(), 20.0f, 1.0f) << "then the pointer follows the mouse again";
+
+    // Two clicks at two places within one frame (an item, then Add): each lands where it happened, in order.
+    MouseHandInput twice = MouseRig::tapped(900, 170, {MouseHandLeft});
+    const MouseHandInput second = MouseRig::tapped(900, 590, {MouseHandLeft});
+    twice.edges.insert(twice.edges.end(), second.edges.begin(), second.edges.end());
+    twice.x = 900;
+    twice.y = 590;
+    rig.frame(twice);
+    rig.rest(900, 590, 80);
+    ASSERT_EQ(rig.gui.downs.size(), 3u);
+    EXPECT_NEAR(rig.gui.downs[1].second, 170.0f, MouseRemote::kAimTolerance + 1);
+    EXPECT_NEAR(rig.gui.downs[2].second, 590.0f, MouseRemote::kAimTolerance + 1);
+    EXPECT_EQ(rig.gui.ups, 3);
 }
 
 // The hand's acceleration comes from the pointer's motion: at rest it is zero and the orientation stays level; a
@@ -363,8 +385,7 @@ TEST(MouseHand, FlickAtBDownThrowsInItsDirection)
         }
         // B goes down with the last of the motion; it is reported once the pointer has caught up, and the hand
         // acceleration that the release reads (the frame before) is the flick's.
-        MouseHandInput release = MouseRig::at(x, y);
-        release.pressed = MouseHandRight;
+        const MouseHandInput release = MouseRig::tapped(x, y, {MouseHandRight});
         Ogre::Vector3 atRelease = Ogre::Vector3::ZERO;
         for (int i = 0; i < 60 && atRelease == Ogre::Vector3::ZERO; ++i)
         {
@@ -496,8 +517,7 @@ TEST(MouseHand, RecordedSessionReplaysIdentically)
         auto play = [&](MouseHandInput input) { live.push_back(state(rig, rig.frame(input))); };
         for (int i = 0; i < 20; ++i)
             play(MouseRig::at(100 + 20 * i, 120 + 5 * i));
-        MouseHandInput click = MouseRig::at(480, 215);
-        click.pressed = MouseHandLeft;
+        const MouseHandInput click = MouseRig::tapped(480, 215, {MouseHandLeft});
         play(click);
         MouseHandInput wheel = MouseRig::at(480, 215);
         wheel.wheelSteps = 2;
