@@ -19,12 +19,30 @@ struct Vec3
 {
     double x = 0, y = 0, z = 0;
 };
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline Vec3 normalised(Vec3 a) { return a * (1 / std::sqrt(dot(a, a))); }
+inline Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline double dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline Vec3 normalised(Vec3 a)
+{
+    return a * (1 / std::sqrt(dot(a, a)));
+}
 
 /// The program's camera as the engine has it: looking at a point with +y up, 45 degrees vertical field of view.
 struct ViewCamera
@@ -66,7 +84,7 @@ struct ViewCamera
 inline unsigned buttonBit(const std::string& name)
 {
     static const std::map<std::string, unsigned> bits = {
-        {"Left", 0x0001}, {"Right", 0x0002}, {"Down", 0x0004}, {"Up", 0x0008},     {"Plus", 0x0010}, {"Two", 0x0100},
+        {"Left", 0x0001}, {"Right", 0x0002}, {"Down", 0x0004}, {"Up", 0x0008},    {"Plus", 0x0010}, {"Two", 0x0100},
         {"One", 0x0200},  {"B", 0x0400},     {"A", 0x0800},    {"Minus", 0x1000}, {"Home", 0x8000}};
     return bits.at(name);
 }
@@ -126,13 +144,19 @@ public:
         return *this;
     }
 
+    /// The remote goes away at the current time (the trace ends there).
+    TraceScript& gone()
+    {
+        mGoneAt = mNow;
+        return *this;
+    }
+
     /// Writes the trace file, sampled at 100 Hz up to the current time.
     void write(const std::string& path) const
     {
         std::ofstream out(path);
         out << "{\"zelvane-remote-trace\": 1}\n";
-        const int samples = static_cast<int>(std::ceil(mNow / 0.01)) + 1;
-        for (int i = 0; i < samples; ++i)
+        for (int i = 0; i * 0.01 <= mNow + 1e-9; ++i)
         {
             const double t = i * 0.01;
             unsigned buttons = 0;
@@ -147,11 +171,14 @@ public:
                 accel = accel + p.accel * std::exp(-std::pow((t - p.at) / p.width, 2));
             const auto pointer = at(mPointer, t);
             char line[256];
-            std::snprintf(line, sizeof line, "{\"t\": %.4f, \"buttons\": %u, \"accel\": [%.4f, %.4f, %.4f], \"ir\": %s}\n",
-                          t, buttons, accel.x, accel.y, accel.z,
+            std::snprintf(line, sizeof line,
+                          "{\"t\": %.4f, \"buttons\": %u, \"accel\": [%.4f, %.4f, %.4f], \"ir\": %s}\n", t, buttons,
+                          accel.x, accel.y, accel.z,
                           dots(pointer, trackerRoll(resting), at(mSeparation, t).first).c_str());
             out << line;
         }
+        if (mGoneAt >= 0)
+            out << "{\"t\": " << std::to_string(mGoneAt + 0.005) << ", \"event\": \"gone\"}\n";
     }
 
 private:
@@ -224,6 +251,7 @@ private:
 
     int mWidth, mHeight;
     double mNow = 0;
+    double mGoneAt = -1;
     std::vector<Key> mPointer, mSeparation, mRoll;
     std::vector<Press> mPresses;
     std::vector<Pulse> mPulses;

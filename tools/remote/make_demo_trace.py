@@ -225,8 +225,9 @@ class Choreography:
     def pulse(self, accel, rates=(0.0, 0.0, 0.0), width=0.06, at=None):
         self.pulses.append((self.now if at is None else at, width, accel, rates))
 
-    def moment(self, name, after=0.0):
-        self.moments.append((self.now + after, name))
+    def moment(self, name):
+        # A little before now: a press that starts now already shows in the picture of this very moment.
+        self.moments.append((self.now - 0.05, name))
 
 
 def read_gui(path):
