@@ -32,7 +32,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <ode/odemath.h>
+#include <ode/misc.h>
 
 #include <cstdio>
 
