@@ -33,7 +33,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <ode/odemath.h>
+#include <ode/misc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,12 +52,12 @@ void logKnowledgeDiagnostics(const std::vector<KnowledgeDiagnostic>& diagnostics
         logEvent("knowledge: " + formatDiagnostic(d));
 }
 
-/// Draws the GUI at the end of the engine's overlay queue, inside the window's own rendering, so that the GUI is
-/// part of the frame (and of a screenshot taken before the buffers are swapped).
+/// Draws the GUI as the engine's overlay queue begins, inside the window's own rendering, so that the GUI is part of
+/// the frame (and of a screenshot taken before the buffers are swapped); the overlays (readouts, statistics) follow.
 class GuiRenderQueueListener : public Ogre::RenderQueueListener
 {
 public:
-    void renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
+    void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
     {
         if (queueGroupId == Ogre::RENDER_QUEUE_OVERLAY && CEGUI::System::getSingletonPtr())
             CEGUI::System::getSingleton().renderAllGUIContexts();
