@@ -43,13 +43,16 @@ Files:
 Environment:
   ZELVANE_REMOTE      which remote: unset, empty or "device" the real Wii Remote;
                       "replay:FILE" the trace FILE played back as if a remote reported it;
-                      "record:FILE" the real Wii Remote, recorded into the trace FILE
+                      "record:FILE" the real Wii Remote, recorded into the trace FILE;
+                      "mouse" the mouse and keyboard as the remote (no Wii Remote needed);
+                      "mouse:record:FILE" the mouse as the remote, recorded into FILE
   ZELVANE_FRAME_TIME  S, a positive number of seconds: every frame counts as exactly S
                       seconds, so that a replayed trace gives the same session anywhere
   XDG_DATA_HOME       the user folder is $XDG_DATA_HOME/zelvane (default ~/.local/share)
 
 Keys: W A S D and the arrow keys fly, Page Up / Page Down rise and sink, the mouse looks
-around, F statistics, Print Screen saves a screenshot, Escape or Q quits.
+around (with ZELVANE_REMOTE=mouse: the middle button held), F statistics, Print Screen
+saves a screenshot, Escape or Q quits.
 )";
 
 std::string replaced(std::string text, const std::string& name, const std::string& value)

@@ -8,6 +8,7 @@
 #include "physics/Body.h"
 #include "physics/Geometry.h"
 #include "physics/World.h"
+#include "remote/MouseHandReader.h"
 #include "remote/ReplaySource.h"
 #include "remote/RetryDialog.h"
 #include "remote/ZelvaneFrameListener.h"
@@ -32,9 +33,10 @@
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <ode/odemath.h>
+#include <ode/misc.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -50,12 +52,12 @@ void logKnowledgeDiagnostics(const std::vector<KnowledgeDiagnostic>& diagnostics
         logEvent("knowledge: " + formatDiagnostic(d));
 }
 
-/// Draws the GUI at the end of the engine's overlay queue, inside the window's own rendering, so that the GUI is
-/// part of the frame (and of a screenshot taken before the buffers are swapped).
+/// Draws the GUI as the engine's overlay queue begins, inside the window's own rendering, so that the GUI is part of
+/// the frame (and of a screenshot taken before the buffers are swapped); the overlays (readouts, statistics) follow.
 class GuiRenderQueueListener : public Ogre::RenderQueueListener
 {
 public:
-    void renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
+    void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
     {
         if (queueGroupId == Ogre::RENDER_QUEUE_OVERLAY && CEGUI::System::getSingletonPtr())
             CEGUI::System::getSingleton().renderAllGUIContexts();
@@ -78,7 +80,10 @@ void ZelvaneApp::run()
     // Bad settings are reported before any window opens.
     mFrameTime = frameTimeFromEnvironment();
     mScreenshots = ScreenshotSchedule::fromEnvironment();
-    mMakeRemote = remoteFactoryFromEnvironment(mFrameTime > 0 ? &mSimulatedReplay : nullptr);
+    const RemoteSelection remote = parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable));
+    mMakeRemote = remote.kind == RemoteSelection::Kind::Mouse
+                      ? makeMouseRemoteFactory(remote, mMouseHand)
+                      : makeRemoteFactory(remote, mFrameTime > 0 ? &mSimulatedReplay : nullptr);
 
     try
     {
@@ -178,6 +183,7 @@ void ZelvaneApp::setupFrameListener()
     };
     setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
     setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
+    setup.mouseHand = mMouseHand;
     setup.screenshots = mScreenshots;
     setup.frameStats = FrameStats::enabledByEnvironment();
     mFrameListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
@@ -213,6 +219,12 @@ void ZelvaneApp::createScene()
     panel->addLine("accelX", "X: ", 10, 70, 500, 20);
     panel->addLine("accelY", "Y: ", 10, 100, 500, 20);
     panel->addLine("accelZ", "Z: ", 10, 130, 500, 20);
+    // While the mouse is the remote, how to use it.
+    if (mMouseHand)
+    {
+        for (int i = 0; i < 3; ++i)
+            panel->addLine("mousehelp" + std::to_string(i + 1), kMouseHandHelp[i], 10, 170 + 20 * i, 760, 20);
+    }
 
     // Light
     mSceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));

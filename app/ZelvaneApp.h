@@ -90,6 +90,8 @@ protected:
     RemoteFactory mMakeRemote;
     /// The replayed trace when it runs on the frame clock.
     std::shared_ptr<TraceReplay> mSimulatedReplay;
+    /// The mouse as the remote (ZELVANE_REMOTE=mouse), fed by the frame listener; null for other remotes.
+    std::shared_ptr<MouseRemote> mMouseHand;
     /// Draws the GUI with the overlays (owned).
     std::unique_ptr<Ogre::RenderQueueListener> mGuiRenderQueue;
     CeguiMouseSink mGuiMouse;

@@ -1,6 +1,7 @@
 #include "remote/RemoteSelection.h"
 
 #include "remote/DeviceSource.h"
+#include "remote/MouseRemote.h"
 #include "remote/ReplaySource.h"
 #include "remote/TraceRecorder.h"
 #include "remote/Wiimote.h"
@@ -25,8 +26,18 @@ RemoteSelection parseRemoteSelection(const char* value)
                                         ": the file name after \"" + kind + ":\" is missing");
         return selection;
     }
+    if (text == "mouse" || text.rfind("mouse:record:", 0) == 0)
+    {
+        selection.kind = RemoteSelection::Kind::Mouse;
+        selection.file = text.substr(text == "mouse" ? text.size() : 13);
+        if (text != "mouse" && selection.file.empty())
+            throw std::invalid_argument(std::string(kRemoteEnvironmentVariable) + "=" + text +
+                                        ": the file name after \"mouse:record:\" is missing");
+        return selection;
+    }
     throw std::invalid_argument(std::string(kRemoteEnvironmentVariable) + "=" + text +
-                                " is not understood; use \"device\", \"replay:FILE\" or \"record:FILE\"");
+                                " is not understood; use \"device\", \"replay:FILE\", \"record:FILE\", \"mouse\" or "
+                                "\"mouse:record:FILE\"");
 }
 
 RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<TraceReplay>* simulatedReplay)
@@ -64,6 +75,9 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_pt
                 std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
         };
     }
+    case RemoteSelection::Kind::Mouse:
+        throw std::runtime_error(std::string(kRemoteEnvironmentVariable) +
+                                 "=mouse: this program has no window to take the mouse from");
     case RemoteSelection::Kind::Device:
         break;
     }
@@ -73,4 +87,21 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_pt
 RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay)
 {
     return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)), simulatedReplay);
+}
+
+RemoteFactory makeMouseRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>& hand)
+{
+    std::shared_ptr<TraceRecorder> recorder;
+    try
+    {
+        if (!selection.file.empty())
+            recorder = std::make_shared<TraceRecorder>(selection.file);
+    }
+    catch (const std::runtime_error& error)
+    {
+        throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
+    }
+    hand = std::make_shared<MouseRemote>(recorder);
+    std::shared_ptr<MouseRemote> made = hand;
+    return [made] { return std::make_unique<wiimote>(MouseRemote::makeSource(made)); };
 }

@@ -9,6 +9,9 @@ namespace
 {
 const char* const kMessage = "No Wii Remote connected! Please connect and retry.";
 const char* const kCaption = "Error!";
+// Most people have no Wii Remote: the terminal says what to do instead (the dialog itself stays as it is).
+const char* const kMouseHint =
+    "No Wii Remote at hand? Start Zelvane with ZELVANE_REMOTE=mouse to use the mouse as the remote (see the README).";
 constexpr int kRetryId = 1;
 constexpr int kCancelId = 2;
 
@@ -21,7 +24,7 @@ bool haveDisplay()
 
 RetryAnswer cancelWithoutDisplay(const char* why)
 {
-    std::fprintf(stderr, "%s: %s (%s; giving up)\n", kCaption, kMessage, why);
+    std::fprintf(stderr, "%s: %s (%s; giving up)\n%s\n", kCaption, kMessage, why, kMouseHint);
     return RetryAnswer::Cancel;
 }
 } // namespace
@@ -30,6 +33,7 @@ RetryAnswer showRetryDialog()
 {
     if (!haveDisplay())
         return cancelWithoutDisplay("no display to ask on");
+    std::fprintf(stderr, "%s\n", kMouseHint);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kRetryId, "Retry"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kCancelId, "Cancel"},

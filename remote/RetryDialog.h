@@ -11,5 +11,6 @@ enum class RetryAnswer
 
 /// Shows "No Wii Remote connected! Please connect and retry." (caption "Error!") with Retry and Cancel and waits for
 /// the answer. Without a display (no DISPLAY or WAYLAND_DISPLAY, or the box cannot be shown) it writes the message
-/// to standard error and answers Cancel at once, so an unattended run ends instead of waiting for nobody.
+/// to standard error and answers Cancel at once, so an unattended run ends instead of waiting for nobody. Either way
+/// standard error also says how to use the mouse as the remote instead.
 RetryAnswer showRetryDialog();

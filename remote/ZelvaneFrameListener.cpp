@@ -1,5 +1,7 @@
 #include "remote/ZelvaneFrameListener.h"
 
+#include "remote/MouseHandReader.h"
+#include "remote/MouseRemote.h"
 #include "remote/ReplaySource.h"
 
 #include <OgreCamera.h>
@@ -42,6 +44,8 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
     mRemote =
         std::make_unique<RemotePipeline>(std::move(makeRemote), *mSetup.text, *mSetup.guiMouse, std::move(askRetry));
     mHand = std::make_unique<Hand>(*mRemote, mSceneManager, mCamera, mWorld, mRayQuery, mSetup.showInventory);
+    if (mSetup.mouseHand && mMouse)
+        mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
 
     if (mSetup.frameStats)
         mStats = std::make_unique<FrameStats>();
@@ -61,6 +65,9 @@ ZelvaneFrameListener::~ZelvaneFrameListener()
     mRemote.reset();
     if (mRayQuery)
         mSceneManager->destroyQuery(mRayQuery);
+    // The mouse (when the window is still open) must not call back into the reader that goes now.
+    if (mMouseReader && mMouse)
+        mMouse->setEventCallback(nullptr);
 }
 
 Ogre::FrameEvent ZelvaneFrameListener::sessionFrame(const Ogre::FrameEvent& evt) const
@@ -92,6 +99,12 @@ bool ZelvaneFrameListener::frameRenderingQueued(const Ogre::FrameEvent& evt)
     if (mStats)
         mStats->beginWork();
     const bool goOn = ExampleFrameListener::frameRenderingQueued(sessionFrame(evt));
+    // While the mouse is the remote the base listener's mouse look is off; the middle button turns the camera.
+    if (goOn && mMouseReader && mMouse)
+    {
+        mCamera->yaw(Ogre::Degree(MouseHandReader::lookYawDegrees(*mMouse)));
+        mCamera->pitch(Ogre::Degree(MouseHandReader::lookPitchDegrees(*mMouse)));
+    }
     if (mStats)
         mStats->endWork();
     // The picture is complete here (the GUI is drawn inside the scene's rendering), before the buffers swap.
@@ -117,6 +130,23 @@ void ZelvaneFrameListener::takeScheduledScreenshots()
     mDueScreenshots.clear();
 }
 
+void ZelvaneFrameListener::feedMouseHand(const Ogre::FrameEvent& frame)
+{
+    mSessionClock = mSetup.frameTime > 0 ? static_cast<double>(mFrameNumber) * mSetup.frameTime
+                                         : mSessionClock + frame.timeSinceLastFrame;
+    if (!mMouseReader || !mMouse || !mKeyboard)
+        return;
+    MouseHandInput input = mMouseReader->read(*mMouse, *mKeyboard);
+    input.windowWidth = static_cast<int>(mWindow->getWidth());
+    input.windowHeight = static_cast<int>(mWindow->getHeight());
+    input.shownX = mRemote->pointerX();
+    input.shownY = mRemote->pointerY();
+    input.frameTime = frame.timeSinceLastFrame;
+    // The clock a replay of the recorded trace runs on, so that it plays each report in the same frame.
+    input.clock = mSessionClock;
+    mSetup.mouseHand->feed(input);
+}
+
 void ZelvaneFrameListener::advanceReplayClock()
 {
     // Frame k ends at k frame times after the connection, whatever the wall clock says.
@@ -132,6 +162,8 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
     ++mFrameNumber;
     // The replayed remote reports what is due by the end of this frame.
     advanceReplayClock();
+    // So does the mouse when it is the remote.
+    feedMouseHand(frame);
 
     // The remote's work in its fixed order, grabbing through the hand.
     const int remotesBefore = mRemotesMade;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class MouseHandReader;
+class MouseRemote;
 class TraceReplay;
 namespace Ogre
 {
@@ -43,6 +45,8 @@ struct FrameListenerSetup
     std::function<void(float seconds)> guiFrame;
     /// The render window's new size in pixels, for the GUI.
     std::function<void(unsigned width, unsigned height)> windowResized;
+    /// The mouse as the remote: the hand that the mouse and keyboard feed every frame (null for other remotes).
+    std::shared_ptr<MouseRemote> mouseHand;
     /// Screenshots to take at moments of the session (ZELVANE_SCREENSHOTS).
     ScreenshotSchedule screenshots;
     /// Measure the listener's own work per frame and write the figures to the log at the end (ZELVANE_FRAME_STATS).
@@ -87,7 +91,12 @@ private:
     void advanceReplayClock();
     void takeScheduledScreenshots();
 
+    /// The mouse as the remote: this frame's mouse and keyboard into the mouse hand, before the remote's work.
+    void feedMouseHand(const Ogre::FrameEvent& frame);
+
     FrameListenerSetup mSetup;
+    std::unique_ptr<MouseHandReader> mMouseReader; ///< while the mouse is the remote
+    double mSessionClock = 0;                      ///< seconds since the remote connected, by the frames' times
     OgreOde::World* mWorld;
     OgreOde::StepHandler* mStepHandler;
     Ogre::SceneManager* mSceneManager;

@@ -63,6 +63,19 @@ protected:
     }
     std::string log() const { return readFile(work / "Ogre.log"); }
 
+    /// Waits (up to 30 s) until the program has ended its first frame, when it writes where its GUI is: from then
+    /// on it reads the keyboard every frame.
+    bool waitForFirstFrame() const
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            if (log().find("Zelvane: gui Add at") != std::string::npos)
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+
     /// Replaces the run folder's link to the media with a copy of the knowledge files and links to the rest.
     void useOwnKnowledgeFiles()
     {
@@ -94,6 +107,7 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     sleep(2); // a few frames, so the statistics have been written
     x.tap("Print");
     const fs::path shot = work / "screenshot_1.png";
@@ -139,7 +153,7 @@ TEST_F(WholeProgramTest, BadKnowledgeFilesAreLoggedAndTheProgramRunsOn)
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
-    sleep(1);
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     x.tap("Escape");
     EXPECT_EQ(app->wait(20), 0) << app->standardError();
     const std::string text = log();
@@ -153,7 +167,7 @@ TEST_F(WholeProgramTest, QEndsWithStatusZero)
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
-    sleep(1); // let the program reach its render loop
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     x.tap("q");
     EXPECT_EQ(app->wait(20), 0);
     EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);
@@ -164,7 +178,7 @@ TEST_F(WholeProgramTest, ClosingTheWindowEndsTheProgram)
     auto app = start();
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
-    usleep(500000);
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     x.requestClose(window);
     EXPECT_EQ(app->wait(20), 0) << app->standardError();
     EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);

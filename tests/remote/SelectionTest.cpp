@@ -1,3 +1,4 @@
+#include "remote/MouseRemote.h"
 #include "remote/RemoteSelection.h"
 #include "remote/Wiimote.h"
 
@@ -22,6 +23,8 @@ TEST(RemoteSelectionTest, ValuesOfTheVariable)
         {"device", RemoteSelection::Kind::Device, ""},
         {"replay:session.trace", RemoteSelection::Kind::Replay, "session.trace"},
         {"record:/tmp/a:b.trace", RemoteSelection::Kind::Record, "/tmp/a:b.trace"},
+        {"mouse", RemoteSelection::Kind::Mouse, ""},
+        {"mouse:record:my:session.trace", RemoteSelection::Kind::Mouse, "my:session.trace"},
     };
     for (const Case& c : cases)
     {
@@ -33,7 +36,9 @@ TEST(RemoteSelectionTest, ValuesOfTheVariable)
 
 TEST(RemoteSelectionTest, OtherValuesAreClearErrors)
 {
-    const char* const bad[] = {"usb", "Replay:x.trace", "replay", "replay:", "record:", "device:x", " device"};
+    const char* const bad[] = {
+        "usb",     "Replay:x.trace", "replay",        "replay:",       "record:", "device:x",
+        " device", "mouse:",         "mouse:record:", "mouse:x.trace", "Mouse",   "mouse:replay:x"};
     for (const char* value : bad)
     {
         try
@@ -77,4 +82,30 @@ TEST(RemoteSelectionTest, FactoriesCheckTheirFilesAtOnce)
     EXPECT_TRUE(remote->connectFirstRemote()) << "a replayed remote answers at once";
     remote.reset();
     std::remove(path.c_str());
+}
+
+TEST(RemoteSelectionTest, TheMouseComesWithItsHandAndRecorder)
+{
+    RemoteSelection mouse{RemoteSelection::Kind::Mouse, ""};
+    EXPECT_THROW(makeRemoteFactory(mouse), std::runtime_error) << "a program without a mouse hand cannot offer it";
+
+    const std::string path = testing::TempDir() + "zelvane-mouse-selection-" + std::to_string(getpid()) + ".trace";
+    mouse.file = path;
+    std::shared_ptr<MouseRemote> hand;
+    RemoteFactory factory = makeMouseRemoteFactory(mouse, hand);
+    ASSERT_NE(hand, nullptr);
+    std::unique_ptr<wiimote> remote = factory();
+    EXPECT_TRUE(remote->connectFirstRemote());
+    EXPECT_TRUE(hand->connected());
+    EXPECT_FALSE(factory()->connectFirstRemote()) << "one remote at a time";
+    remote.reset();
+    EXPECT_FALSE(hand->connected());
+    std::ifstream in(path);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "{\"zelvane-remote-trace\": 1}") << "the trace is created at start-up";
+    std::remove(path.c_str());
+
+    mouse.file = "/nonexistent/dir/mouse.trace";
+    EXPECT_THROW(makeMouseRemoteFactory(mouse, hand), std::runtime_error);
 }

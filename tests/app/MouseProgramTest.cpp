@@ -1,0 +1,299 @@
+// The whole program with the mouse as the remote, under a private Xvfb, driven with xdotool: the inventory, Add,
+// grabbing, depth, a throw and hand mode by mouse and keys; the recorded session then replays to the same end.
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kWindowTitle = "OGRE Render Window";
+const char* const kFrameTime = "0.0166667";
+
+struct Rect
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    int centreX() const { return x + w / 2; }
+    int centreY() const { return y + h / 2; }
+};
+
+struct Position
+{
+    double x = 0, y = 0, z = 0;
+};
+
+class MouseProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        work = fs::temp_directory_path() / ("zelvane-mouse-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
+        fs::copy_file(fs::path(ZELVANE_RUN_DIR) / "resources.cfg", work / "resources.cfg");
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(work);
+        else
+            std::cerr << "run folder kept: " << work << "\n";
+    }
+
+    std::unique_ptr<ChildProcess> start(const std::string& remote)
+    {
+        fs::remove(work / "Ogre.log");
+        return std::make_unique<ChildProcess>(
+            ZELVANE_RUN_DIR "/zelvane", work.string(),
+            std::vector<std::string>{"DISPLAY=" + x.display(), "ZELVANE_REMOTE=" + remote,
+                                     std::string("ZELVANE_FRAME_TIME=") + kFrameTime});
+    }
+
+    static std::string readFile(const fs::path& path)
+    {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string log() const { return readFile(work / "Ogre.log"); }
+
+    static int occurrences(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    /// Waits until the log holds `what` at least `count` times.
+    bool waitForLog(const std::string& what, int count = 1, double seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (occurrences(log(), what) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    /// Frames the recorded session has had so far: the mouse hand writes one report line per frame.
+    long recordedFrames() const
+    {
+        std::ifstream in(work / "mouse.trace");
+        long reports = 0;
+        for (std::string line; std::getline(in, line);)
+            reports += line.find("\"buttons\"") != std::string::npos ? 1 : 0;
+        return reports;
+    }
+    /// Waits until `frames` more frames of the recorded session have gone by.
+    bool waitFrames(long frames, double seconds = 60)
+    {
+        const long until = recordedFrames() + frames;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (recordedFrames() >= until)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    void xdotool(const std::string& args)
+    {
+        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void moveTo(int px, int py)
+    {
+        xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(px) + " " +
+                std::to_string(py));
+    }
+
+    /// The last rectangle the log gives for a GUI element ("gui Add", "gui item NAME").
+    Rect guiRect(const std::string& element)
+    {
+        const std::regex line("Zelvane: " + element + " at (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
+        Rect rect;
+        const std::string text = log();
+        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+            rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+        return rect;
+    }
+
+    /// The exit positions of the room's objects.
+    std::map<std::string, Position> exitPositions()
+    {
+        const std::regex line("Zelvane: object (\\S+) at (\\S+) (\\S+) (\\S+)");
+        std::map<std::string, Position> positions;
+        const std::string text = log();
+        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+            positions[(*it)[1]] = {std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+        return positions;
+    }
+
+    /// Chooses an inventory item and presses Add with the left button.
+    void addFromInventory(const std::string& name)
+    {
+        const int added = occurrences(log(), "Zelvane: added " + name);
+        const Rect item = guiRect("gui item " + name);
+        ASSERT_GT(item.w, 0) << "no list item " << name;
+        moveTo(item.centreX(), item.centreY());
+        xdotool("click 1");
+        const Rect add = guiRect("gui Add");
+        moveTo(add.centreX(), add.centreY());
+        xdotool("click 1");
+        ASSERT_TRUE(waitForLog("Zelvane: added " + name, added + 1)) << log();
+    }
+
+    XSession x;
+    fs::path work;
+    unsigned long window = 0;
+};
+
+/// Where (0, 50, 0), where Add puts objects, shows in a 1024 x 768 window once the start camera (at (0, 10, 100),
+/// looking at the origin, 45 degrees high) has stepped back `steps` half units along its view.
+void projectAddPoint(long steps, int& px, int& py)
+{
+    const double length = std::sqrt(10.0 * 10.0 + 100.0 * 100.0);
+    const double forwardY = -10.0 / length, forwardZ = -100.0 / length;
+    const double camY = 10.0 - forwardY * 0.5 * steps, camZ = 100.0 - forwardZ * 0.5 * steps;
+    const double vy = 50.0 - camY, vz = 0.0 - camZ;
+    const double ahead = vy * forwardY + vz * forwardZ;
+    const double up = vy * -forwardZ + vz * forwardY; // the camera's up is (0, -forwardZ, forwardY)
+    px = 512;
+    py = static_cast<int>(std::lround(384.0 - up / ahead / std::tan(M_PI / 8) * 384.0));
+}
+} // namespace
+
+TEST_F(MouseProgramTest, EverythingTheRemoteDoesByMouseAndTheRecordingReplaysTheSame)
+{
+    const std::string trace = (work / "mouse.trace").string();
+    auto app = start("mouse:record:" + trace);
+    window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    x.focus(window);
+    ASSERT_TRUE(waitForLog("Zelvane: remote connected")) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: gui Add at"));
+
+    // Move, click an item, click Add: the chair floats at (0, 50, 0).
+    addFromInventory("chair");
+
+    // Step back with the remote's pad (K) so that the chair is in view; the pad's steps are in the trace.
+    xdotool("keydown k");
+    ASSERT_TRUE(waitFrames(200));
+    xdotool("keyup k");
+    ASSERT_TRUE(waitFrames(5));
+    long steps = 0;
+    {
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+        {
+            const std::size_t at = line.find("\"buttons\":");
+            if (at != std::string::npos && (std::stoi(line.substr(at + 10)) & 0x0004) != 0)
+                ++steps;
+        }
+    }
+    ASSERT_GT(steps, 150);
+    int objectX = 0, objectY = 0;
+    projectAddPoint(steps, objectX, objectY);
+    objectY -= 3; // the objects stand on their origin: a little above it, into their body
+
+    // Right click on it: the first only ends Add's holding, the second grabs.
+    moveTo(objectX, objectY);
+    xdotool("click 3");
+    ASSERT_TRUE(waitFrames(10));
+    xdotool("click 3");
+    ASSERT_TRUE(waitForLog("Zelvane: grabbed chair")) << "the chair was expected at " << objectX << "," << objectY;
+
+    // The wheel (away from the person) takes it further; let go without a throw, it falls there.
+    for (int i = 0; i < 5; ++i)
+        xdotool("click 4");
+    ASSERT_TRUE(waitFrames(150));
+    xdotool("click 3");
+    ASSERT_TRUE(waitForLog("Zelvane: released chair"));
+
+    // A box: grabbed where Add put it, moved left, then flicked back to the right as B goes down: thrown.
+    addFromInventory("box");
+    moveTo(objectX, objectY);
+    xdotool("click 3");
+    ASSERT_TRUE(waitFrames(10));
+    xdotool("click 3");
+    ASSERT_TRUE(waitForLog("Zelvane: grabbed box"));
+    moveTo(objectX - 200, objectY);
+    ASSERT_TRUE(waitFrames(40));
+    xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(objectX) + " " +
+            std::to_string(objectY) + " click 3");
+    ASSERT_TRUE(waitForLog("Zelvane: released box"));
+
+    // Two and One: hand mode on and off.
+    xdotool("keydown 2");
+    ASSERT_TRUE(waitForLog("Zelvane: hand mode on"));
+    xdotool("keyup 2");
+    xdotool("keydown 1");
+    ASSERT_TRUE(waitForLog("Zelvane: hand mode off"));
+    xdotool("keyup 1");
+
+    // Everything comes to rest, then the session ends.
+    ASSERT_TRUE(waitFrames(1200));
+    xdotool("keydown Escape");
+    EXPECT_EQ(app->wait(30), 0) << app->standardError();
+    xdotool("keyup Escape");
+    const std::map<std::string, Position> live = exitPositions();
+    ASSERT_EQ(live.size(), 2u) << log();
+    // The wheel: the chair went some 80 units further along the view (which looks along -z) before it fell.
+    EXPECT_LT(live.at("chair").z, -40.0);
+    EXPECT_LT(std::fabs(live.at("chair").x), 10.0);
+    // The flick: let go above the middle of the floor, the box landed well to the right.
+    EXPECT_GT(live.at("box").x, 30.0);
+
+    // The recorded session replays, on the same frame clock, to the same end.
+    const std::string liveLog = log();
+    auto replay = start("replay:" + trace);
+    window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << replay->standardError();
+    x.focus(window);
+    ASSERT_TRUE(waitForLog("Zelvane: hand mode off", 1, 120)) << log();
+    // The trace's last lines and the rest after them: hold Print, which saves a screenshot every half second of
+    // session time, until the replay has run well past the trace's end.
+    xdotool("keydown Print");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(work / "screenshot_50.png") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    xdotool("keyup Print");
+    ASSERT_TRUE(fs::exists(work / "screenshot_50.png"));
+    xdotool("keydown Escape");
+    EXPECT_EQ(replay->wait(30), 0) << replay->standardError();
+    xdotool("keyup Escape");
+    const std::map<std::string, Position> replayed = exitPositions();
+    ASSERT_EQ(replayed.size(), live.size()) << log();
+    for (const auto& [name, p] : live)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(replayed.at(name).x, p.x, 1e-3);
+        EXPECT_NEAR(replayed.at(name).y, p.y, 1e-3);
+        EXPECT_NEAR(replayed.at(name).z, p.z, 1e-3);
+    }
+    for (const char* event : {"added chair", "grabbed chair", "released chair", "added box", "grabbed box",
+                              "released box", "hand mode on", "hand mode off"})
+        EXPECT_EQ(occurrences(log(), std::string("Zelvane: ") + event),
+                  occurrences(liveLog, std::string("Zelvane: ") + event))
+            << event;
+}
