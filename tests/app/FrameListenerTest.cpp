@@ -1,6 +1,6 @@
 #include "FakeInput.h"
-#include "HeadlessRoot.h"
 #include "app/ExampleFrameListener.h"
+#include "engine/HeadlessEngine.h"
 
 #include <OgreCamera.h>
 #include <OgreMaterialManager.h>
@@ -8,6 +8,7 @@
 #include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ class FrameListenerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scene = engine.root->createSceneManager();
+        scene = engine.root().createSceneManager();
         camera = scene->createCamera("PlayerCam");
         camera->setPosition(0, 0, 0);
         listener = std::make_unique<ProbeListener>(nullptr, camera, &keyboard, &mouse);
@@ -76,7 +77,7 @@ protected:
         return listener->frameRenderingQueued(evt);
     }
 
-    HeadlessRoot engine;
+    zelvane::HeadlessEngine engine;
     Ogre::SceneManager* scene = nullptr;
     Ogre::Camera* camera = nullptr;
     FakeKeyboard keyboard;

@@ -11,8 +11,10 @@
 #include <sstream>
 #include <thread>
 
-// One thread sets edges as fast as it can, the other takes them: no edge is handled twice, and when the last
-// edge was a release the consumer ends up with the button up.
+// One thread sets edges as fast as it can, the other takes them. Whatever the interleaving, the consumer's view
+// stays consistent: after every take it has handled at most one press more than releases (never a release of a
+// button it has not seen pressed, never two presses in a row), and at the end, when the last edge was a release,
+// as many releases as presses.
 TEST(ThreadedFlags, EdgesSurviveConcurrentTaking)
 {
     ButtonFlags flags;
@@ -29,30 +31,31 @@ TEST(ThreadedFlags, EdgesSurviveConcurrentTaking)
             }
             done = true;
         });
-    int presses = 0, releases = 0;
-    bool upHeld = false;
+    long presses = 0, releases = 0, takes = 0, broken = 0;
     auto take = [&]
     {
         const std::uint8_t edges = flags.takeEdges(ButtonUp);
-        if (edges & ButtonFlags::Pressed)
-        {
-            ++presses;
-            upHeld = true;
-        }
-        if (edges & ButtonFlags::Released)
-        {
+        // Both flags in one take: the order follows from the state before (held: released then pressed again).
+        const bool held = presses - releases == 1;
+        if ((edges & ButtonFlags::Released) && held)
             ++releases;
-            upHeld = false;
-        }
+        if (edges & ButtonFlags::Pressed)
+            ++presses;
+        if ((edges & ButtonFlags::Released) && !held)
+            ++releases;
+        ++takes;
+        const long balance = presses - releases;
+        if (balance != 0 && balance != 1 && broken++ == 0)
+            ADD_FAILURE() << "after take " << takes << ": " << presses << " presses, " << releases << " releases";
     };
     while (!done)
         take();
     kit.join();
     take();
-    EXPECT_FALSE(upHeld);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(presses, releases) << "the last edge was a release";
     EXPECT_GE(presses, 1);
     EXPECT_LE(presses, kCycles);
-    EXPECT_LE(releases, kCycles);
     EXPECT_EQ(flags.takeEdges(ButtonA), ButtonFlags::Pressed | ButtonFlags::Released);
 }
 

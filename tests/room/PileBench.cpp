@@ -5,6 +5,7 @@
 // Prints, per N and implementation, the mean CPU time per sub-step over the whole fall and over the settled last
 // second, and the kit's cost relative to plain ODE.
 
+#include "engine/HeadlessEngine.h"
 #include "knowledge/Catalogue.h"
 #include "physics/Body.h"
 #include "physics/Contact.h"
@@ -15,7 +16,6 @@
 #include "room/MassFile.h"
 #include "room/PhysicsWorld.h"
 #include "room/RoomObject.h"
-#include "tests/support/HeadlessOgre.h"
 
 #include <OgreEntity.h>
 #include <OgreMath.h>
@@ -106,7 +106,7 @@ struct PileListener : OgreOde::CollisionListener
     }
 };
 
-Timing runKit(const std::vector<Placement>& pile, zelvane::test::HeadlessOgre& ogre)
+Timing runKit(const std::vector<Placement>& pile, zelvane::HeadlessEngine& ogre)
 {
     PileListener listener;
     dRandSetSeed(1); // the solver shuffles constraints with ODE's generator: same seed, same run as plain ODE
@@ -270,7 +270,7 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = {10, 50, 100, 200};
     std::filesystem::current_path(ZELVANE_RUN_DIR); // mass files are read relative to the run folder
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     ogre.addMediaLocations(ZELVANE_RUN_DIR);
 
     std::printf("%5s  %-7s  %12s  %12s  %9s  %s\n", "N", "impl", "ms/sub-step", "ms settled", "contacts",

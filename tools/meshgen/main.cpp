@@ -5,13 +5,12 @@
 #include "tools/meshgen/MeshWriter.h"
 #include "tools/meshgen/Objects.h"
 
-#include <OgreDefaultHardwareBufferManager.h>
+#include "engine/HeadlessEngine.h"
+
 #include <OgreException.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
-#include <OgreRoot.h>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -88,28 +87,18 @@ int main(int argc, char** argv)
     if (outDir.empty())
         return usage();
 
-    // The engine without a render system: a quiet log first, software buffers, default materials.
-    auto log = std::make_unique<Ogre::LogManager>();
-    log->createLog("meshgen.log", true, false, true);
-    int status = 1;
+    zelvane::HeadlessEngine engine;
+    try
     {
-        auto root = std::make_unique<Ogre::Root>("", "", "");
-        auto buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
-        try
-        {
-            Ogre::MaterialManager::getSingleton().initialise();
-            status = run(materials, outDir, verbose);
-        }
-        catch (const Ogre::Exception& e)
-        {
-            std::fprintf(stderr, "zelvane-meshgen: %s\n", e.getFullDescription().c_str());
-        }
-        catch (const std::exception& e)
-        {
-            std::fprintf(stderr, "zelvane-meshgen: %s\n", e.what());
-        }
-        Ogre::MeshManager::getSingleton().removeAll();
-        root.reset();
+        return run(materials, outDir, verbose);
     }
-    return status;
+    catch (const Ogre::Exception& e)
+    {
+        std::fprintf(stderr, "zelvane-meshgen: %s\n", e.getFullDescription().c_str());
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "zelvane-meshgen: %s\n", e.what());
+    }
+    return 1;
 }

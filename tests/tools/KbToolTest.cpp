@@ -1,4 +1,4 @@
-#include "KnowledgeTestSupport.h"
+#include "tests/knowledge/KnowledgeTestSupport.h"
 
 #include "tools/kb/KbCommands.h"
 
