@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class TraceRecorder;
 class wiimote;
 
 /// The parsed choice.
@@ -35,5 +36,7 @@ RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
 /// at start-up; throws std::runtime_error with a message for people.
 RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
+/// The real Wii Remote; with a recorder, everything each new remote reports is also written to it.
+RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder = nullptr);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
 RemoteFactory remoteFactoryFromEnvironment();
