@@ -41,9 +41,25 @@ constexpr int kSubSteps = 1400;    // 7 s: the fall, the pile-up and a settled l
 constexpr int kSettledSteps = 200; // the last second
 constexpr int kRepeats = 2;        // each implementation this often, alternating; the best run counts
 
-const char* const kObjects[] = {"chair", "table",   "stool", "mug",    "plate",  "bowl",        "glass",  "bottle",
-                                "pan",   "book",    "lamp",  "laptop", "pencil", "box",         "bin",    "vase",
-                                "plant", "cushion", "ball",  "shoe",   "hammer", "screwdriver", "wrench", "toolbox"};
+/// The room objects of the catalogue, except the remote's model.
+std::vector<std::string> roomObjects()
+{
+    Ontology ontology;
+    Catalogue catalogue;
+    CatalogueLoadLog log;
+    log.printConsole = false;
+    loadCatalogue(ZELVANE_RUN_DIR "/Media/Untidy/GeneralLibrarydata4.txt", catalogue, ontology, log);
+    std::vector<std::pair<int, std::string>> entries;
+    for (const auto& group : catalogue.groups())
+        for (const auto& entry : group->entries)
+            if (entry->name != "wii")
+                entries.emplace_back(entry->index, entry->name);
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.second);
+    return names;
+}
 
 double cpuSeconds()
 {
@@ -65,13 +81,14 @@ std::vector<Placement> makePile(int count)
 {
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> unit(0, 1);
+    static const std::vector<std::string> objects = roomObjects();
     std::vector<Placement> pile;
     float height[9];
     std::fill(std::begin(height), std::end(height), 1.0f);
     for (int i = 0; i < count; ++i)
     {
         Placement p;
-        p.object = kObjects[i % (sizeof(kObjects) / sizeof(kObjects[0]))];
+        p.object = objects[static_cast<size_t>(i) % objects.size()];
         const float radius =
             Ogre::MeshManager::getSingleton().load(p.object + ".mesh", Ogre::RGN_DEFAULT)->getBoundingSphereRadius();
         const int column = i % 9;
