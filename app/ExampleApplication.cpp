@@ -3,6 +3,7 @@
 #include "app/BuiltInPlugins.h"
 #include "app/ExampleFrameListener.h"
 #include "app/ResourceConfig.h"
+#include "app/WindowClass.h"
 
 #include <OgreBitesConfigDialog.h>
 #include <OgreCamera.h>
@@ -72,6 +73,8 @@ bool ExampleApplication::setup()
     // The engine's log goes to its file only, not to the terminal.
     mLogManager = new Ogre::LogManager();
     mLogManager->createLog(mResourcePath + "Ogre.log", true, false, false);
+    for (const std::string& note : mStartNotes)
+        mLogManager->logMessage(note);
 
     // 1. Engine root; no plug-in file is read
     mRoot = new Ogre::Root("", mResourcePath + "ogre.cfg", mResourcePath + "Ogre.log");
@@ -99,6 +102,7 @@ bool ExampleApplication::setup()
 
     // 5. Render window
     mWindow = mRoot->initialise(true, "OGRE Render Window");
+    setWindowClass(mWindow, "zelvane");
     OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);
     mMessagePump = new WindowMessagePump();
     mRoot->addFrameListener(mMessagePump);

@@ -3,6 +3,7 @@
 #include <OgrePrerequisites.h>
 
 #include <string>
+#include <vector>
 
 class ExampleFrameListener;
 namespace Ogre
@@ -21,6 +22,9 @@ public:
 
     /// Sets up, runs the render loop until a frame callback returns false, then destroys the scene.
     virtual void run();
+
+    /// Lines written to the engine's log as soon as it exists: where the program runs and reads its data.
+    std::vector<std::string> mStartNotes;
 
 protected:
     /// The start-up sequence; always true.

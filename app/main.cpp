@@ -1,17 +1,24 @@
+#include "app/CommandLine.h"
 #include "app/ErrorBox.h"
 #include "app/ExampleFrameListener.h"
+#include "app/UserFolder.h"
 #include "app/ZelvaneApp.h"
 
 #include <CEGUI/Exceptions.h>
 #include <OgreException.h>
 
 #include <exception>
+#include <iostream>
 
-int main()
+int main(int argc, char** argv)
 {
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::optional<int> status = answerCommandLine(commandLine, std::cout, std::cerr))
+        return *status;
     installStopSignalHandlers();
     try
     {
+        gApp.mStartNotes = enterRunFolder(commandLine.demo);
         gApp.run();
     }
     catch (Ogre::Exception& e)

@@ -177,16 +177,17 @@ TEST_F(WholeProgramTest, TerminateSignalEndsTheRenderLoopCleanly)
     EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);
 }
 
-TEST_F(WholeProgramTest, MissingResourcesCfgShowsTheErrorBoxThenEndsWithStatusZero)
+TEST_F(WholeProgramTest, BadResourcesCfgShowsTheErrorBoxThenEndsWithStatusZero)
 {
-    fs::remove(work / "resources.cfg");
+    // (Without a resources.cfg the program runs in the user folder; the installed program's tests cover that.)
+    std::ofstream(work / "resources.cfg") << "[General]\nZip7=Media\n";
     auto app = start();
     const unsigned long box = x.waitForWindow("An exception has occured!", 30);
     ASSERT_NE(box, 0u) << app->standardError();
     EXPECT_EQ(app->wait(1), -1) << "the program must wait for the box to be closed";
     x.requestClose(box);
     EXPECT_EQ(app->wait(20), 0);
-    EXPECT_NE(app->standardError().find("'resources.cfg' file not found!"), std::string::npos) << app->standardError();
+    EXPECT_NE(app->standardError().find("archive of type Zip7"), std::string::npos) << app->standardError();
 }
 
 TEST_F(WholeProgramTest, WithoutADisplayErrorsGoToStandardErrorOnly)

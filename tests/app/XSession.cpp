@@ -198,7 +198,8 @@ void XSession::requestClose(unsigned long window)
     XSync(d, False);
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& env)
+ChildProcess::ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& env,
+                           const std::vector<std::string>& args)
 {
     mErrFile = workDir + "/stderr.txt";
     mPid = fork();
@@ -218,7 +219,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
             else
                 setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
 }

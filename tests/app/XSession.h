@@ -37,11 +37,13 @@ private:
     void* mConnection = nullptr; // Display*, kept opaque so X headers stay out of the tests
 };
 
-/// A program started in a folder, with its standard error captured to a file.
+/// A program started in a folder, with its standard output and error captured to files there.
 class ChildProcess
 {
 public:
-    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& env);
+    /// `env` entries "NAME=VALUE" set a variable, "NAME" unsets it; `args` follow the program's name.
+    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& env,
+                 const std::vector<std::string>& args = {});
     ~ChildProcess();
     /// Waits up to `seconds`; returns the exit status, or -1 on time-out, or 128+signal when killed by one.
     int wait(double seconds);

@@ -1,0 +1,74 @@
+# Installing (cmake --install) and the Debian package made from that install (cpack -G DEB).
+# The program finds its data relative to its own folder, so a staged (DESTDIR) or moved installation works too.
+include(GNUInstallDirs)
+set(ZELVANE_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/zelvane")
+set(zelvane_packaging "${CMAKE_CURRENT_LIST_DIR}")
+set(zelvane_packaging_out "${CMAKE_BINARY_DIR}/packaging")
+
+install(TARGETS zelvane zelvane-kb zelvane-remote RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# Run-time data as the run folder holds it: the repository's Media with the generated meshes, and resources.cfg.
+install(DIRECTORY "${ZELVANE_RUN_DIR}/Media" DESTINATION "${ZELVANE_INSTALL_DATADIR}" PATTERN .keep EXCLUDE)
+install(FILES "${ZELVANE_RUN_DIR}/resources.cfg" DESTINATION "${ZELVANE_INSTALL_DATADIR}")
+
+# udev reads packaged rules from lib/udev/rules.d under /usr and /usr/local.
+install(FILES "${PROJECT_SOURCE_DIR}/media/udev/70-zelvane-wiimote.rules" DESTINATION lib/udev/rules.d)
+
+# Menu entry and icons in the freedesktop places; the PNG sizes are rendered from our SVG.
+install(FILES "${zelvane_packaging}/zelvane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${zelvane_packaging}/zelvane.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+find_program(ZELVANE_RSVG_CONVERT rsvg-convert)
+set(zelvane_icons)
+if(ZELVANE_RSVG_CONVERT)
+    foreach(size 16 24 32 48 64 128 256)
+        set(png "${zelvane_packaging_out}/icons/${size}x${size}/zelvane.png")
+        add_custom_command(OUTPUT "${png}"
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${zelvane_packaging_out}/icons/${size}x${size}"
+            COMMAND "${ZELVANE_RSVG_CONVERT}" -w ${size} -h ${size} -o "${png}" "${zelvane_packaging}/zelvane.svg"
+            DEPENDS "${zelvane_packaging}/zelvane.svg"
+            VERBATIM)
+        list(APPEND zelvane_icons "${png}")
+        install(FILES "${png}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+    endforeach()
+else()
+    message(WARNING "rsvg-convert (Debian package librsvg2-bin) not found: only the SVG icon is installed")
+endif()
+
+# Man pages, compressed as Debian ships them.
+find_program(ZELVANE_GZIP gzip REQUIRED)
+set(zelvane_man_pages)
+foreach(page zelvane zelvane-kb zelvane-remote)
+    configure_file("${zelvane_packaging}/man/${page}.1.in" "${zelvane_packaging_out}/man/${page}.1" @ONLY)
+    set(gz "${zelvane_packaging_out}/man/${page}.1.gz")
+    add_custom_command(OUTPUT "${gz}"
+        COMMAND "${ZELVANE_GZIP}" -9nf -k "${zelvane_packaging_out}/man/${page}.1"
+        DEPENDS "${zelvane_packaging_out}/man/${page}.1"
+        VERBATIM)
+    list(APPEND zelvane_man_pages "${gz}")
+    install(FILES "${gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+endforeach()
+add_custom_target(zelvane_packaging_data ALL DEPENDS ${zelvane_icons} ${zelvane_man_pages})
+
+# The Debian package: dependencies from the binaries (dpkg-shlibdeps) plus the data the program reads at run time.
+set(ZELVANE_PACKAGE_MAINTAINER "Zelvane developers <zelvane@localhost>" CACHE STRING "Maintainer of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zelvane)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${ZELVANE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# DejaVu fonts and CEGUI's look are named in resources.cfg; Mesa's drivers render where no other GL driver is.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcegui-mk2-data, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bluez, xwiimote")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive 3D room driven by a Nintendo Wii Remote")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zelvane renders a tiled floor under a light, lists the object kinds of a
+knowledge base in an inventory window, and puts chosen objects into the room
+as rigid bodies. The Wii Remote, aimed at a sensor bar, picks them up, turns,
+moves, pushes and throws them. zelvane --demo plays a recorded session.")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${zelvane_packaging}/postinst;${zelvane_packaging}/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
