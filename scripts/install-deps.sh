@@ -14,6 +14,8 @@ packages=(
     # test
     xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format git
+    # packaging tests (cpack -G DEB looks at the binaries with file)
+    file
 )
 
 missing=()

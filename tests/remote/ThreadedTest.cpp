@@ -11,10 +11,10 @@
 #include <sstream>
 #include <thread>
 
-// One thread sets edges as fast as it can, the other takes them. Whatever the interleaving, the consumer's view
-// stays consistent: after every take it has handled at most one press more than releases (never a release of a
-// button it has not seen pressed, never two presses in a row), and at the end, when the last edge was a release,
-// as many releases as presses.
+// One thread sets edges as fast as it can, the other takes them and handles them as the pipeline does (the press,
+// then the release). Whatever the interleaving, the handled edges stay consistent: after each one, presses minus
+// releases is 0 or 1 (never a release of a button that is up, never a press of one that is down), and at the end,
+// when the last edge was a release, 0.
 TEST(ThreadedFlags, EdgesSurviveConcurrentTaking)
 {
     ButtonFlags flags;
@@ -32,21 +32,26 @@ TEST(ThreadedFlags, EdgesSurviveConcurrentTaking)
             done = true;
         });
     long presses = 0, releases = 0, takes = 0, broken = 0;
+    auto check = [&]
+    {
+        const long balance = presses - releases;
+        if (balance != 0 && balance != 1 && broken++ == 0)
+            ADD_FAILURE() << "in take " << takes << ": " << presses << " presses, " << releases << " releases";
+    };
     auto take = [&]
     {
         const std::uint8_t edges = flags.takeEdges(ButtonUp);
-        // Both flags in one take: the order follows from the state before (held: released then pressed again).
-        const bool held = presses - releases == 1;
-        if ((edges & ButtonFlags::Released) && held)
-            ++releases;
-        if (edges & ButtonFlags::Pressed)
-            ++presses;
-        if ((edges & ButtonFlags::Released) && !held)
-            ++releases;
         ++takes;
-        const long balance = presses - releases;
-        if (balance != 0 && balance != 1 && broken++ == 0)
-            ADD_FAILURE() << "after take " << takes << ": " << presses << " presses, " << releases << " releases";
+        if (edges & ButtonFlags::Pressed)
+        {
+            ++presses;
+            check();
+        }
+        if (edges & ButtonFlags::Released)
+        {
+            ++releases;
+            check();
+        }
     };
     while (!done)
         take();
