@@ -2,33 +2,15 @@
 
 // The real Wii Remote through libxwiimote on the kernel's hid-wiimote driver.
 
+#include "remote/AccelCalibration.h"
+#include "remote/DeviceReport.h"
 #include "remote/RemoteSource.h"
+#include "remote/XwiiDevice.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
-
-struct xwii_event;
-struct xwii_iface;
-
-/// Accelerometer counts (raw minus 512) per g; remotes differ by a few percent.
-constexpr float kAccelCountsPerG = 104.0f;
-/// MotionPlus units per degree per second as the driver reports them.
-constexpr float kMotionPlusUnitsPerDegree = 167.56f;
-
-/// What one driver event means for the report being built.
-enum class DeviceEventKind
-{
-    Report,     ///< folded into the report (its `has` flags say which part)
-    MotionPlus, ///< a MotionPlus sample: raw rates in `rawRates` (degrees per second, bias not removed)
-    Watch,      ///< hotplug or an interface closed: the reader must look at the device
-    Ignored     ///< nothing for us (other extensions, unknown keys)
-};
-
-/// Folds one libxwiimote event into `report`, which carries the state built so far (buttons arrive as edges
-/// only, invisible IR dots keep their last position). Pure: touches no device. MotionPlus samples are not
-/// folded in; their rates (yaw, pitch, roll) go to `rawRates`.
-DeviceEventKind translateDeviceEvent(const xwii_event& event, RemoteReport& report, float rawRates[3]);
 
 /// Learns the MotionPlus's resting bias after it is switched on. The first second of samples is unreliable and
 /// skipped; then half a second of samples with the remote held still gives the bias. Samples that spread too
@@ -36,7 +18,8 @@ DeviceEventKind translateDeviceEvent(const xwii_event& event, RemoteReport& repo
 class MotionPlusBias
 {
 public:
-    /// Starts over for a MotionPlus switched on at `activatedAt` (seconds).
+    /// Starts over for a MotionPlus switched on at `activatedAt` (seconds); a negative time means "at the first
+    /// sample".
     void restart(double activatedAt);
     /// Feeds one raw sample (degrees per second) taken at `t`. True once the bias is known.
     bool add(double t, const float raw[3]);
@@ -66,7 +49,15 @@ private:
 class DeviceSource : public RemoteSource
 {
 public:
-    DeviceSource() = default;
+    /// How long `open` waits for the driver to finish detecting a remote that has just connected.
+    static constexpr double kDetectSeconds = 3.0;
+    /// How often an interface that could not be opened is tried again.
+    static constexpr double kRetrySeconds = 1.0;
+
+    /// The real driver; calibrations kept in the user's data folder.
+    DeviceSource();
+    /// The given bus; calibrations kept in `calibrationFolder` (empty: not kept).
+    DeviceSource(std::unique_ptr<XwiiBus> bus, std::string calibrationFolder);
     ~DeviceSource() override;
     bool open(RemoteInputSink& sink) override;
     void close() override;
@@ -75,16 +66,24 @@ public:
     std::string failureReason() const override { return mFailure; }
 
 private:
+    std::unique_ptr<XwiiRemote> connect(const std::string& path, std::string& refusal);
     void run();
     void wake();
-    bool handleWatch(unsigned& knownAvailable);
+    bool handleWatch();
+    void openMissing();
+    void seedAxes(unsigned interfaces);
     void applyLeds();
     void applyMotionPlusRequest();
-    void flush(RemoteReport& pending);
+    void loadStoredCalibration();
+    void learnCalibration(const xwii_event& event);
+    void deliver();
+    void notice(const std::string& panel, const std::string& log);
 
+    std::unique_ptr<XwiiBus> mBus;
+    std::string mCalibrationFolder;
     RemoteInputSink* mSink = nullptr;
-    xwii_iface* mDevice = nullptr; ///< owned; used by the reading thread while it runs
-    int mWakeFd = -1;              ///< eventfd: stop, LED and MotionPlus requests
+    std::unique_ptr<XwiiRemote> mDevice; ///< used by the reading thread while it runs
+    int mWakeFd = -1;                    ///< eventfd: stop, LED and MotionPlus requests
     std::thread mThread;
     std::string mFailure;
 
@@ -92,12 +91,24 @@ private:
     std::atomic<unsigned> mWantedLeds{0};
     std::atomic<bool> mMotionPlusWanted{false};
 
-    // Reading thread only.
+    // Reading thread only (and `open` before the thread starts).
     unsigned mWrittenLeds = 0;
     bool mLedsWrittenOnce = false;
     bool mLedWarningShown = false;
     bool mMotionPlusOpen = false;
     bool mMotionPlusAnnounced = false;
     bool mMotionPlusEnabledSent = false;
+    unsigned mMissing = 0;     ///< wanted interfaces (accelerometer, IR) not open
+    unsigned mMissingTold = 0; ///< the missing set last told
+    int mMissingError = 0;     ///< why the last open failed (negative errno)
+    double mNextRetry = 0;     ///< monotonic seconds
     MotionPlusBias mBias;
+    DeviceReportAssembler mAssembler;
+    AxisSeed mAccelSeed;
+    AxisSeed mIrSeed;
+    AccelCalibrationLearner mLearner;
+    std::string mAddress;
+    std::string mCalibrationFile;
+    bool mCalibrationWarned = false;
+    std::vector<RemoteReport> mClosed;
 };

@@ -247,12 +247,19 @@ void RemotePipeline::updateGuiPointer()
     mGui.injectMousePosition(mPointerX, mPointerY);
 }
 
+std::string RemotePipeline::withNotice(const char* state) const
+{
+    // What the remote lacks (an interface that would not open) stays on the line until it is fixed.
+    const std::string notice = mRemote->notice();
+    return notice.empty() ? std::string(state) : std::string(state) + " - " + notice;
+}
+
 void RemotePipeline::motionPlusStep(float dt)
 {
     const wiimote_state& state = mRemote->snapshot();
     if (mRemote->motionPlusEnabled())
     {
-        mText.setText("debugtxt", "MotionPlus");
+        mText.setText("debugtxt", withNotice("MotionPlus"));
         if (state.orientationAge != 0)
         {
             // Gravity is stale while the remote moves: the gyroscopes carry the orientation on.
@@ -270,10 +277,10 @@ void RemotePipeline::motionPlusStep(float dt)
         // Returns at once; the MotionPlus reports itself enabled a little later.
         mRemote->activateMotionPlus();
         mRemote->selectReportType(ReportType::IN_BUTTONS_ACCEL_IR_EXT, false);
-        mText.setText("debugtxt", "NoMotionPlusEnabled");
+        mText.setText("debugtxt", withNotice("NoMotionPlusEnabled"));
     }
     else
     {
-        mText.setText("debugtxt", "NoMotionPlus");
+        mText.setText("debugtxt", withNotice("NoMotionPlus"));
     }
 }

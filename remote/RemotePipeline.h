@@ -118,6 +118,7 @@ private:
     Ogre::Vector3 moveCameraByPad() const;
     void updateGuiPointer();
     void motionPlusStep(float dt);
+    std::string withNotice(const char* state) const;
 
     RemoteFactory mMakeRemote;
     TextSink& mText;

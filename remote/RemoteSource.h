@@ -43,6 +43,9 @@ public:
     virtual void remoteMotionPlusRemoved() = 0;
     /// The connection is gone; no further call follows for this session.
     virtual void remoteConnectionLost() = 0;
+    /// A short line for the person about what the remote lacks (the source has logged the details); empty when
+    /// nothing is lacking any more.
+    virtual void remoteNotice(const std::string& text) { (void)text; }
 };
 
 /// Where a `wiimote` gets its input from. Owned by one `wiimote`.

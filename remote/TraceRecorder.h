@@ -60,6 +60,7 @@ private:
     void remoteMotionPlusEnabled() override;
     void remoteMotionPlusRemoved() override;
     void remoteConnectionLost() override;
+    void remoteNotice(const std::string& text) override { mSink->remoteNotice(text); }
 
     std::unique_ptr<RemoteSource> mInner;
     std::shared_ptr<TraceRecorder> mRecorder;

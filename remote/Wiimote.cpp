@@ -36,6 +36,7 @@ bool wiimote::connectFirstRemote()
         std::lock_guard<std::mutex> lock(mLiveMutex);
         mLive = wiimote_state();
         mInBandUpdates = 0;
+        mNotice.clear();
     }
     mSnapshot = wiimote_state();
     mMotionPlusDetected = false;
@@ -174,6 +175,18 @@ void wiimote::remoteReport(const RemoteReport& report)
         }
     }
     notify(changed);
+}
+
+std::string wiimote::notice() const
+{
+    std::lock_guard<std::mutex> lock(mLiveMutex);
+    return mNotice;
+}
+
+void wiimote::remoteNotice(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mLiveMutex);
+    mNotice = text;
 }
 
 void wiimote::remoteMotionPlusDetected()

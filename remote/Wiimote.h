@@ -127,6 +127,8 @@ public:
     ReportType reportType() const { return mReportType.load(); }
     /// Why the last connect failed, for people.
     std::string connectFailure() const;
+    /// What the connected remote lacks, for the text panel (empty when nothing).
+    std::string notice() const;
 
 private:
     void remoteReport(const RemoteReport& report) override;
@@ -134,6 +136,7 @@ private:
     void remoteMotionPlusEnabled() override;
     void remoteMotionPlusRemoved() override;
     void remoteConnectionLost() override;
+    void remoteNotice(const std::string& text) override;
     void notify(unsigned changed);
 
     std::unique_ptr<RemoteSource> mSource; ///< owned
@@ -144,6 +147,7 @@ private:
     wiimote_state mLive;
     unsigned mInBandUpdates = 0; ///< successive acceleration updates inside the band
     mutable std::mutex mLiveMutex;
+    std::string mNotice; ///< under mLiveMutex
 
     wiimote_state mSnapshot; ///< owner's thread only
 
