@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test through the CMake workflow presets (CMakePresets.json says what each one builds and
-# runs): the main build (unit, headless-engine, tool and whole-program tests, and a brief run of each benchmark),
-# the unit, engine, thread and tool tests again under AddressSanitizer+UndefinedBehaviorSanitizer, the thread
-# tests under ThreadSanitizer, and short fuzz runs of the file readers.
+# runs): the main build (unit, headless-engine, tool, whole-program and install tests, and a brief run of each
+# benchmark), the unit, engine, thread and tool tests again under AddressSanitizer+UndefinedBehaviorSanitizer, the
+# thread tests under ThreadSanitizer, and short fuzz runs of the file readers.
 # Arguments name the workflows to run (default: all of them), e.g. scripts/test.sh default tsan
 set -euo pipefail
 cd "$(dirname "$0")/.."
