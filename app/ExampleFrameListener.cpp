@@ -387,6 +387,9 @@ void ExampleFrameListener::windowMoved(Ogre::RenderWindow*) {}
 
 void ExampleFrameListener::windowResized(Ogre::RenderWindow* rw)
 {
+    // After windowClosed the mouse is gone; a late resize has nothing to tell it.
+    if (!mMouse)
+        return;
     unsigned int width = 0, height = 0, depth = 0;
     int left = 0, top = 0;
     rw->getMetrics(width, height, depth, left, top);

@@ -1,35 +1,70 @@
 #include "app/ZelvaneApp.h"
 
-#include "app/ExampleFrameListener.h"
 #include "app/ResourceConfig.h"
+#include "app/RoomScene.h"
 #include "hud/TextPanel.h"
 #include "knowledge/Catalogue.h"
 #include "knowledge/Ontology.h"
+#include "physics/Body.h"
 #include "physics/Geometry.h"
 #include "physics/World.h"
+#include "remote/ReplaySource.h"
+#include "remote/RetryDialog.h"
+#include "remote/ZelvaneFrameListener.h"
 #include "room/CollisionAnswer.h"
 #include "room/PhysicsWorld.h"
+#include "room/RoomObject.h"
 
+#include <CEGUI/GUIContext.h>
+#include <CEGUI/MouseCursor.h>
+#include <CEGUI/RendererModules/Ogre/Renderer.h>
+#include <CEGUI/SchemeManager.h>
+#include <CEGUI/System.h>
+#include <CEGUI/WindowManager.h>
+#include <CEGUI/widgets/Listbox.h>
+#include <CEGUI/widgets/ListboxItem.h>
+#include <CEGUI/widgets/PushButton.h>
 #include <OgreCamera.h>
-#include <OgreEntity.h>
+#include <OgreException.h>
 #include <OgreLight.h>
 #include <OgreLogManager.h>
+#include <OgreRenderQueueListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <OgreStaticGeometry.h>
+#include <ode/misc.h>
+
+#include <cstdio>
 
 namespace
 {
+void logEvent(const std::string& text)
+{
+    Ogre::LogManager::getSingleton().logMessage("Zelvane: " + text);
+}
+
 /// What the knowledge readers skipped or could not read goes to the engine's log; the program carries on.
 void logKnowledgeDiagnostics(const std::vector<KnowledgeDiagnostic>& diagnostics)
 {
     for (const KnowledgeDiagnostic& d : diagnostics)
-        Ogre::LogManager::getSingleton().logMessage("Zelvane: knowledge: " + formatDiagnostic(d));
+        logEvent("knowledge: " + formatDiagnostic(d));
 }
-} // namespace
 
-ZelvaneApp gApp;
+/// Draws the GUI as the engine's overlay queue begins, inside the window's own rendering, so that the GUI is part of
+/// the frame (and of a screenshot taken before the buffers are swapped); the overlays (readouts, statistics) follow.
+class GuiRenderQueueListener : public Ogre::RenderQueueListener
+{
+public:
+    void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
+    {
+        if (queueGroupId == Ogre::RENDER_QUEUE_OVERLAY && CEGUI::System::getSingletonPtr())
+            CEGUI::System::getSingleton().renderAllGUIContexts();
+    }
+};
+
+const char* const kListboxPath = "Window1/Listbox";
+const char* const kAddButtonPath = "Window1/Add";
+} // namespace
 
 ZelvaneApp::ZelvaneApp() = default;
 
@@ -38,10 +73,63 @@ ZelvaneApp::~ZelvaneApp()
     mRoomObjects.clear();
 }
 
+void ZelvaneApp::run()
+{
+    // Bad settings are reported before any window opens.
+    mFrameTime = frameTimeFromEnvironment();
+    mMakeRemote = remoteFactoryFromEnvironment(mFrameTime > 0 ? &mSimulatedReplay : nullptr);
+
+    try
+    {
+        setup();
+        ZelvaneFrameListener* listener = roomListener();
+        if (listener && listener->remoteConnected())
+            mRoot->startRendering();
+        else
+            logEvent("no remote; ending before the first frame");
+        destroyScene();
+    }
+    catch (...)
+    {
+        shutdownGui();
+        throw;
+    }
+    shutdownGui();
+}
+
+void ZelvaneApp::shutdownGui()
+{
+    // While the engine and CEGUI's modules are still there (not at exit): the listener first, whose sinks reach
+    // into the GUI, then the GUI.
+    if (mFrameListener)
+        mRoot->removeFrameListener(mFrameListener);
+    delete mFrameListener;
+    mFrameListener = nullptr;
+    if (mGuiRenderQueue)
+        mSceneManager->removeRenderQueueListener(mGuiRenderQueue.get());
+    mGuiRenderQueue.reset();
+    if (mGuiRenderer)
+        CEGUI::OgreRenderer::destroySystem();
+    mGuiRenderer = nullptr;
+    mGuiSystem = nullptr;
+    mGuiSheet = nullptr;
+    mInventoryList = nullptr;
+}
+
+ZelvaneFrameListener* ZelvaneApp::roomListener() const
+{
+    return dynamic_cast<ZelvaneFrameListener*>(mFrameListener);
+}
+
 bool ZelvaneApp::collision(OgreOde::Contact* contact)
 {
-    // The held node and the hand's acceleration come from the remote's listener; the base listener holds nothing.
-    const HeldState held;
+    // The held node and the hand's acceleration come from the remote's listener; without it nothing is held.
+    HeldState held;
+    if (const ZelvaneFrameListener* listener = roomListener())
+    {
+        held.heldNode = listener->hand().mHeldNode;
+        held.handAcceleration = listener->remote().handAcceleration();
+    }
     return answerCollision(contact, held);
 }
 
@@ -71,9 +159,42 @@ void ZelvaneApp::addResourceLocations()
 
 void ZelvaneApp::setupFrameListener()
 {
-    // The remote's listener replaces this once the room is in place.
-    mFrameListener = new ExampleFrameListener(mWindow, mCamera);
-    mRoot->addFrameListener(mFrameListener);
+    // A session on the frame clock is the same on every machine: ODE's solver shuffles with its own generator.
+    if (mFrameTime > 0)
+        dRandSetSeed(0);
+
+    FrameListenerSetup setup;
+    setup.makeRemote = mMakeRemote;
+    setup.askRetry = [] { return showRetryDialog() == RetryAnswer::Retry; };
+    setup.frameTime = mFrameTime;
+    setup.simulatedReplay = mSimulatedReplay;
+    setup.text = &mTextLines;
+    setup.guiMouse = &mGuiMouse;
+    setup.showInventory = [this](bool visible)
+    {
+        if (mGuiSheet)
+            mGuiSheet->setVisible(visible);
+    };
+    setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
+    setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
+    mFrameListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
+    if (roomListener()->remoteConnected())
+        mRoot->addFrameListener(mFrameListener);
+}
+
+void ZelvaneApp::createGui()
+{
+    mGuiRenderer = &CEGUI::OgreRenderer::bootstrapSystem(*mWindow);
+    mGuiRenderer->setFrameControlExecutionEnabled(false);
+    mGuiRenderQueue = std::make_unique<GuiRenderQueueListener>();
+    mSceneManager->addRenderQueueListener(mGuiRenderQueue.get());
+    mGuiSystem = CEGUI::System::getSingletonPtr();
+    CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLookSkin.scheme");
+    CEGUI::GUIContext& gui = mGuiSystem->getDefaultGUIContext();
+    gui.getMouseCursor().setDefaultImage("TaharezLook/MouseTarget");
+    gui.setDefaultFont("BlueHighway-12");
+    mGuiSheet = CEGUI::WindowManager::getSingleton().loadLayoutFromFile("inventory.layout");
+    gui.setRootWindow(mGuiSheet);
 }
 
 void ZelvaneApp::createScene()
@@ -98,29 +219,108 @@ void ZelvaneApp::createScene()
     light->setDiffuseColour(Ogre::ColourValue(1, 1, 1));
     light->setSpecularColour(Ogre::ColourValue(1, 1, 1));
 
-    // Physics world (the inventory window's GUI comes with the inventory)
+    // Physics world
     mWorld = createPhysicsWorld(mSceneManager, this);
     mSpace = mWorld->getDefaultSpace();
+
+    // GUI: the inventory window
+    createGui();
+
+    // Stepping and the collision floor
     mStepHandler = createStepHandler(mWorld);
     mFloorGeometry = createFloorPlane(mWorld);
 
     // Static floor: 9 x 9 tiles that only show the collision plane
-    Ogre::StaticGeometry* floor = mSceneManager->createStaticGeometry("StaticFloor");
-    floor->setRegionDimensions(Ogre::Vector3(160, 100, 160));
-    floor->setOrigin(Ogre::Vector3(0, 0, 0));
-    int n = 0;
-    for (float z = -80; z <= 80; z += 20)
-    {
-        for (float x = -80; x <= 80; x += 20)
-        {
-            Ogre::Entity* tile = mSceneManager->createEntity("Ground" + std::to_string(n++), "plane.mesh");
-            tile->setQueryFlags(16);
-            tile->getUserObjectBindings().setUserAny(Ogre::Any(static_cast<OgreOde::Geometry*>(mFloorGeometry)));
-            tile->setCastShadows(false);
-            floor->addEntity(tile, Ogre::Vector3(x, 0, z), Ogre::Quaternion::IDENTITY, Ogre::Vector3(1, 1, 1));
-        }
-    }
-    floor->build();
+    buildStaticFloor(mSceneManager, mFloorGeometry);
+
+    // Inventory: the list, Add, the catalogue's objects
+    mInventoryList = static_cast<CEGUI::Listbox*>(mGuiSheet->getChild(kListboxPath));
+    mInventoryList->setSortingEnabled(true);
+    subscribeAddButton();
+    fillInventoryList(mInventoryList, gCatalogue);
 
     mWorld->setShowDebugGeometries(true);
+}
+
+void ZelvaneApp::subscribeAddButton()
+{
+    mGuiSheet->getChild(kAddButtonPath)
+        ->subscribeEvent(CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&ZelvaneApp::onAddClicked, this));
+}
+
+bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
+{
+    if (!mInventoryList || mInventoryList->getSelectedCount() == 0)
+        return false;
+    CEGUI::ListboxItem* item = mInventoryList->getFirstSelectedItem();
+    const std::string name = item->getText().c_str();
+    const CatalogueEntry* entry = nullptr;
+    if (findCatalogueEntry(name, entry) != 0)
+        return false;
+
+    // A name the scene already uses (a catalogue name used twice, a floor tile's, a node's) would replace or clash
+    // with what is there: the room goes on without it and the item stays.
+    if (mSceneManager->hasEntity(name) || mSceneManager->hasSceneNode(name))
+    {
+        logEvent("cannot add " + name + ": the room already holds something of that name");
+        return false;
+    }
+    RoomObject* object = nullptr;
+    try
+    {
+        object = new RoomObject(entry, mWorld);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        // A missing or unusable mesh: the room goes on without it and the item stays.
+        logEvent("cannot add " + name + ": " + e.getDescription());
+        return false;
+    }
+    mRoomObjects.push_back(object);
+    // It floats above the middle of the floor until it is taken and let go.
+    object->mBody->setPosition(Ogre::Vector3(0, 50, 0));
+    object->mBody->setAffectedByGravity(false);
+    mInventoryList->removeItem(item);
+    if (ZelvaneFrameListener* listener = roomListener())
+        listener->hand().mHolding = true;
+    logEvent("added " + name);
+    return true;
+}
+
+void ZelvaneApp::guiFrame(float seconds)
+{
+    if (!mGuiSystem)
+        return;
+    mGuiSystem->injectTimePulse(seconds);
+    mGuiSystem->getDefaultGUIContext().injectTimePulse(seconds);
+    // Where to point, for people writing traces and for the tests: written when it changes.
+    // Nothing is shown while hand mode hides the window; showing it again writes the lines anew.
+    std::vector<std::string> lines;
+    if (mGuiSheet->isEffectiveVisible())
+        lines = guiGeometryLines(mGuiSheet->getChild(kAddButtonPath), mInventoryList);
+    if (lines != mLoggedGuiGeometry)
+    {
+        for (const std::string& line : lines)
+            logEvent(line);
+        mLoggedGuiGeometry = std::move(lines);
+    }
+}
+
+void ZelvaneApp::guiWindowResized(unsigned width, unsigned height)
+{
+    if (mGuiSystem)
+        mGuiSystem->notifyDisplaySizeChanged(CEGUI::Sizef(static_cast<float>(width), static_cast<float>(height)));
+}
+
+void ZelvaneApp::destroyScene()
+{
+    // Written here, while the catalogue (a global of another library) still exists.
+    for (const RoomObject* object : mRoomObjects)
+    {
+        const Ogre::Vector3 p = object->mBody->getPosition();
+        char text[160];
+        std::snprintf(text, sizeof text, " at %.6f %.6f %.6f", static_cast<double>(p.x), static_cast<double>(p.y),
+                      static_cast<double>(p.z));
+        logEvent("object " + object->mEntry->name + text);
+    }
 }

@@ -2,27 +2,55 @@
 
 #include "app/ExampleApplication.h"
 #include "physics/Contact.h"
+#include "remote/GuiSinks.h"
+#include "remote/RemoteSelection.h"
 
 #include <list>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace CEGUI
 {
+class EventArgs;
 class Listbox;
 class Window;
 class OgreRenderer;
 class System;
 } // namespace CEGUI
+namespace Ogre
+{
+class RenderQueueListener;
+}
 class RoomObject;
+class TraceReplay;
+class ZelvaneFrameListener;
 
-/// The application: the room scene, its GUI, physics and room objects. Exactly one exists, `gApp`.
+/// The application: the room scene, its GUI, physics and room objects. The program has exactly one, `gApp`.
 class ZelvaneApp : public ExampleApplication, public OgreOde::CollisionListener
 {
 public:
     ZelvaneApp();
     ~ZelvaneApp() override;
 
+    /// Reads ZELVANE_FRAME_TIME and ZELVANE_REMOTE (a bad value is an error before anything opens), sets up, and
+    /// runs the render loop unless the person cancelled the question for the remote; then writes the room objects'
+    /// places to the log and shuts the GUI down (also when an error ends the run).
+    void run() override;
+
     /// The room's answer to one contact point: true makes a contact joint.
     bool collision(OgreOde::Contact* contact) override;
+
+    /// The Add button: puts the first selected item's catalogue object into the room, floating at (0, 50, 0)
+    /// without gravity, takes the item off the list and sets the hand's holding flag. False when nothing was
+    /// added: no selection, a name the catalogue does not know, or an object that cannot be built (its name is
+    /// taken in the scene, its mesh is missing); the last is logged and the list stays as it was.
+    bool onAddClicked(const CEGUI::EventArgs& args);
+    /// Subscribes onAddClicked to the clicks of the layout's Add button.
+    void subscribeAddButton();
+
+    /// The remote's listener, or null while the base listener (or none) is the frame listener.
+    ZelvaneFrameListener* roomListener() const;
 
     CEGUI::Listbox* mInventoryList = nullptr;
     CEGUI::Window* mGuiSheet = nullptr;
@@ -40,9 +68,32 @@ protected:
     void setupCamera() override;
     void setupFrameListener() override;
     void createScene() override;
+    /// Writes each room object's position to the log while the catalogue still exists.
+    void destroyScene() override;
     void setupViewports() override;
     void addResourceLocations() override;
+
+    /// The GUI's share of a frame: its time pulse, and the geometry lines whenever they change.
+    void guiFrame(float seconds);
+    /// The render window's new size for the GUI.
+    void guiWindowResized(unsigned width, unsigned height);
+    void createGui();
+    /// Deletes the frame listener, then the GUI.
+    void shutdownGui();
+
+    /// Seconds every frame counts as (ZELVANE_FRAME_TIME); 0: real time.
+    double mFrameTime = 0;
+    /// Makes the remote chosen with ZELVANE_REMOTE.
+    RemoteFactory mMakeRemote;
+    /// The replayed trace when it runs on the frame clock.
+    std::shared_ptr<TraceReplay> mSimulatedReplay;
+    /// Draws the GUI with the overlays (owned).
+    std::unique_ptr<Ogre::RenderQueueListener> mGuiRenderQueue;
+    CeguiMouseSink mGuiMouse;
+    PanelTextSink mTextLines;
+    /// The GUI geometry lines last written to the log.
+    std::vector<std::string> mLoggedGuiGeometry;
 };
 
-/// The one application object.
+/// The program's one application object.
 extern ZelvaneApp gApp;

@@ -10,6 +10,8 @@
 #include <exception>
 #include <iostream>
 
+ZelvaneApp gApp;
+
 int main(int argc, char** argv)
 {
     const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -29,7 +29,7 @@ RemoteSelection parseRemoteSelection(const char* value)
                                 " is not understood; use \"device\", \"replay:FILE\" or \"record:FILE\"");
 }
 
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<TraceReplay>* simulatedReplay)
 {
     switch (selection.kind)
     {
@@ -38,12 +38,14 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection)
         std::shared_ptr<TraceReplay> replay;
         try
         {
-            replay = TraceReplay::load(selection.file, true);
+            replay = TraceReplay::load(selection.file, simulatedReplay == nullptr);
         }
         catch (const TraceError& error)
         {
             throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
         }
+        if (simulatedReplay)
+            *simulatedReplay = replay;
         return [replay] { return std::make_unique<wiimote>(replay->makeSource()); };
     }
     case RemoteSelection::Kind::Record:
@@ -74,7 +76,7 @@ RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder)
     };
 }
 
-RemoteFactory remoteFactoryFromEnvironment()
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay)
 {
-    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)));
+    return makeRemoteFactory(parseRemoteSelection(std::getenv(kRemoteEnvironmentVariable)), simulatedReplay);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class TraceRecorder;
+class TraceReplay;
 class wiimote;
 
 /// The parsed choice.
@@ -35,8 +36,11 @@ constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
 RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
 /// at start-up; throws std::runtime_error with a message for people.
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection);
+/// simulatedReplay: when given, a replayed trace runs in simulated time and is handed out here, for the owner to
+/// advance once per frame (`TraceReplay::advanceTo`); it stays empty for the other choices.
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection,
+                                std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
 /// The real Wii Remote; with a recorder, everything each new remote reports is also written to it.
 RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder = nullptr);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
-RemoteFactory remoteFactoryFromEnvironment();
+RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);

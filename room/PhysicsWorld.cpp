@@ -5,6 +5,7 @@
 #include "physics/World.h"
 
 #include <OgrePlane.h>
+#include <algorithm>
 #include <cmath>
 
 OgreOde::World* createPhysicsWorld(Ogre::SceneManager* sceneManager, OgreOde::CollisionListener* listener)
@@ -30,20 +31,31 @@ OgreOde::InfinitePlaneGeometry* createFloorPlane(OgreOde::World* world)
     return new OgreOde::InfinitePlaneGeometry(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), world, world->getDefaultSpace());
 }
 
-int subStepCount(Ogre::Real dt)
+int SubStepClock::take(Ogre::Real dt)
 {
-    // In double, with the sub-step as its single-precision value: 10 ms gives exactly 2, 10.1 ms gives 3.
-    const double q = static_cast<double>(dt) / static_cast<double>(kSubStepLength);
-    if (!(q > 0))
-        return 0;
-    if (q >= kMaxSubStepsPerFrame)
+    // In double, with the sub-step as its single-precision value, so whole multiples of it divide exactly.
+    const double step = static_cast<double>(kSubStepLength);
+    const double frame = static_cast<double>(dt);
+    const double total = mCarried + (frame > 0 ? frame : 0);
+    if (!(total < step * (kMaxSubStepsPerFrame + 1)))
+    {
+        mCarried = 0;
         return kMaxSubStepsPerFrame;
-    return static_cast<int>(std::ceil(q));
+    }
+    // A hair of slack: a sum that is a whole number of steps up to rounding counts as whole.
+    const int steps = static_cast<int>(std::floor(total / step + 1e-9));
+    if (steps >= kMaxSubStepsPerFrame)
+    {
+        mCarried = 0;
+        return kMaxSubStepsPerFrame;
+    }
+    mCarried = std::max(0.0, total - steps * step);
+    return steps;
 }
 
-int stepPhysicsFrame(OgreOde::World* world, OgreOde::StepHandler* stepHandler, Ogre::Real dt)
+int stepPhysicsFrame(OgreOde::World* world, OgreOde::StepHandler* stepHandler, SubStepClock& clock, Ogre::Real dt)
 {
-    const int steps = subStepCount(dt);
+    const int steps = clock.take(dt);
     for (int i = 0; i < steps; ++i)
         stepHandler->step(kSubStepLength);
     world->synchronise();

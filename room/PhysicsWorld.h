@@ -26,10 +26,21 @@ OgreOde::StepHandler* createStepHandler(OgreOde::World* world);
 /// Makes the static floor: the plane y = 0 (normal +y) in the world's default space, without a body.
 OgreOde::InfinitePlaneGeometry* createFloorPlane(OgreOde::World* world);
 
-/// How many 0.005 s sub-steps a frame of dt seconds takes: the smallest whole number not below dt / 0.005 (10 ms:
-/// 2, 12.5 ms: 3, 16.7 ms: 4); 0 when dt <= 0 or not a number; at most kMaxSubStepsPerFrame.
-int subStepCount(Ogre::Real dt);
+/// The frame's share of fixed 0.005 s sub-steps. Time that does not fill a whole sub-step is carried to the next
+/// frame, so simulated time keeps pace with frame time at any frame rate. A frame that would need more than
+/// kMaxSubStepsPerFrame takes that many and drops the rest (a stall is not caught up).
+class SubStepClock
+{
+public:
+    /// Adds dt seconds (0 when dt <= 0 or not a number) to the carried time and takes the whole sub-steps in it.
+    int take(Ogre::Real dt);
+    /// Seconds carried to the next frame, below one sub-step.
+    double carried() const { return mCarried; }
 
-/// The physics part of frameStarted: subStepCount(dt) steps of 0.005 s, then synchronise the bodies' nodes (also
-/// when no step was taken). Returns the number of sub-steps.
-int stepPhysicsFrame(OgreOde::World* world, OgreOde::StepHandler* stepHandler, Ogre::Real dt);
+private:
+    double mCarried = 0;
+};
+
+/// The physics part of frameStarted: the clock's sub-steps of 0.005 s for dt, then synchronise the bodies' nodes
+/// (also when no step was taken). Returns the number of sub-steps.
+int stepPhysicsFrame(OgreOde::World* world, OgreOde::StepHandler* stepHandler, SubStepClock& clock, Ogre::Real dt);

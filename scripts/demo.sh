@@ -6,9 +6,17 @@ cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
 run_dir="$PWD/build/run"
 
+# Without a Wii Remote bound to the kernel's driver, the bundled demonstration plays the remote's part, on a fixed
+# frame time (ZELVANE_REMOTE set by the caller wins).
+args=()
+if [ -z "${ZELVANE_REMOTE:-}" ] && ! ls /sys/bus/hid/drivers/wiimote/*:057E:* >/dev/null 2>&1; then
+    echo "No Wii Remote found: playing the bundled demonstration (zelvane --demo)."
+    args=(--demo)
+fi
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     cd "$run_dir"
-    exec ./zelvane
+    exec ./zelvane "${args[@]}"
 fi
 
 echo "No display: running under Xvfb for a few seconds."
@@ -26,7 +34,7 @@ trap cleanup EXIT
 
 cd "$run_dir"
 rm -f screenshot_1.png
-./zelvane &
+./zelvane "${args[@]}" &
 app=$!
 for _ in $(seq 1 100); do
     window=$(xdotool search --name "OGRE Render Window" 2>/dev/null | head -n 1 || true)

@@ -28,6 +28,7 @@ struct ProbeListener : ExampleFrameListener
     using ExampleFrameListener::mCurrentSpeed;
     using ExampleFrameListener::mDebugText;
     using ExampleFrameListener::mFilterMode;
+    using ExampleFrameListener::mMouse;
     using ExampleFrameListener::mMoveScale;
     using ExampleFrameListener::mMoveVector;
     using ExampleFrameListener::mPitchAngle;
@@ -349,5 +350,14 @@ TEST_F(FrameListenerTest, StopRequestEndsTheLoop)
     EXPECT_TRUE(frame(0.01f));
     requestRenderLoopStop();
     EXPECT_FALSE(frame(0.01f));
+}
+
+TEST_F(FrameListenerTest, AResizeAfterTheMouseIsGoneIsHarmless)
+{
+    FakeWindow window;
+    listener->windowResized(&window);
+    EXPECT_EQ(mouse.getMouseState().width, 640);
+    listener->mMouse = nullptr; // as windowClosed leaves it
+    listener->windowResized(&window);
 }
 } // namespace

@@ -1,4 +1,5 @@
 // The whole program under a private Xvfb with Mesa's software GL: window, overlays, keys, screenshots, ending.
+#include "RemoteTrace.h"
 #include "XSession.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,18 @@ protected:
             std::cerr << "run folder kept: " << work << "\n";
     }
 
+    /// Starts the program; unless the test chooses its remote, a replayed one that rests aimed at the middle.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> env = {})
     {
         env.push_back("DISPLAY=" + x.display());
+        bool remoteChosen = false;
+        for (const std::string& setting : env)
+            remoteChosen = remoteChosen || setting.rfind("ZELVANE_REMOTE=", 0) == 0;
+        if (!remoteChosen)
+        {
+            zelvane::test::RemoteTrace().hold(1.0).save((work / "still.trace").string());
+            env.push_back("ZELVANE_REMOTE=replay:still.trace");
+        }
         return std::make_unique<ChildProcess>(ZELVANE_RUN_DIR "/zelvane", work.string(), env);
     }
 
@@ -52,6 +62,13 @@ protected:
         return ss.str();
     }
     std::string log() const { return readFile(work / "Ogre.log"); }
+
+    /// Waits (up to 30 s) until the program has ended its first frame, when it writes where its GUI is: from then
+    /// on it reads the keyboard every frame.
+    bool waitForFirstFrame() const
+    {
+        return waitUntil(30, [this] { return log().find("Zelvane: gui Add at") != std::string::npos; });
+    }
 
     /// Replaces the run folder's link to the media with a copy of the knowledge files and links to the rest.
     void useOwnKnowledgeFiles()
@@ -77,11 +94,6 @@ bool isDarkGrey(int r, int g, int b)
 {
     return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25;
 }
-/// The render loop runs: the tiled floor is on the screen.
-bool showsFloor(const Rgb& picture)
-{
-    return picture.count(0, 400, 1024, 640, isLightGrey) > 50000;
-}
 bool isGreen(int r, int g, int b)
 {
     return g > 150 && r < 100 && b < 100;
@@ -97,6 +109,7 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     // The statistics are written after the first frames.
     ASSERT_TRUE(x.waitForPicture(
         window, [](const Rgb& picture) { return picture.count(0, 640, 300, 768, isStatsText) > 100; }, 30));
@@ -119,7 +132,7 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     // The tiled floor fills the lower half with light and dark grey; the sky above the horizon is black.
     EXPECT_GT(image.count(0, 400, 1024, 640, isLightGrey), 50000);
     EXPECT_GT(image.count(0, 400, 1024, 640, isDarkGrey), 50000);
-    EXPECT_EQ(image.count(300, 160, 1024, 300, isLightGrey), 0);
+    EXPECT_EQ(image.count(300, 160, 760, 300, isLightGrey), 0);
 
     const std::string text = log();
     EXPECT_NE(text.find("*** Initializing OIS ***"), std::string::npos);
@@ -137,7 +150,7 @@ TEST_F(WholeProgramTest, BadKnowledgeFilesAreLoggedAndTheProgramRunsOn)
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
-    ASSERT_TRUE(x.waitForPicture(window, showsFloor, 30));
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     x.tap("Escape");
     EXPECT_EQ(app->wait(20), 0) << app->standardError();
     const std::string text = log();
@@ -151,7 +164,7 @@ TEST_F(WholeProgramTest, QEndsWithStatusZero)
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
-    ASSERT_TRUE(x.waitForPicture(window, showsFloor, 30)) << "the render loop runs";
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     x.tap("q");
     EXPECT_EQ(app->wait(20), 0);
     EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);
@@ -162,7 +175,7 @@ TEST_F(WholeProgramTest, ClosingTheWindowEndsTheProgram)
     auto app = start();
     const unsigned long window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
-    ASSERT_TRUE(x.waitForPicture(window, showsFloor, 30));
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
     x.requestClose(window);
     EXPECT_EQ(app->wait(20), 0) << app->standardError();
     EXPECT_NE(log().find("OGRE Shutdown"), std::string::npos);

@@ -40,6 +40,7 @@ struct CollisionAnswer : ::testing::Test
     RoomListener listener;
     std::unique_ptr<OgreOde::World> world{createPhysicsWorld(scene, &listener)};
     std::unique_ptr<OgreOde::StepHandler> handler{createStepHandler(world.get())};
+    SubStepClock clock;
     OgreOde::InfinitePlaneGeometry* floor = createFloorPlane(world.get());
 
     struct Thing
@@ -173,7 +174,7 @@ TEST_F(CollisionAnswer, HeldObjectPassesThroughAndPushesWhileOthersCollide)
     a.body->setAffectedByGravity(false);
     b.body->setAffectedByGravity(false);
     listener.held = {a.node, Ogre::Vector3(1, 0, 0)};
-    stepPhysicsFrame(world.get(), handler.get(), 0.005f);
+    stepPhysicsFrame(world.get(), handler.get(), clock, 0.005f);
     EXPECT_EQ(listener.joints, 0);
     EXPECT_GT(listener.refused, 0);
     EXPECT_GT(b.body->getLinearVelocity().x, 0.0f);
@@ -182,7 +183,7 @@ TEST_F(CollisionAnswer, HeldObjectPassesThroughAndPushesWhileOthersCollide)
     listener.held = HeldState{};
     listener.joints = listener.refused = 0;
     b.body->setLinearVelocity(Ogre::Vector3::ZERO);
-    stepPhysicsFrame(world.get(), handler.get(), 0.005f);
+    stepPhysicsFrame(world.get(), handler.get(), clock, 0.005f);
     EXPECT_GT(listener.joints, 0);
     EXPECT_EQ(listener.refused, 0);
 }
@@ -192,9 +193,10 @@ TEST_F(CollisionAnswer, FrameWithoutTimeStillSynchronises)
     handler->step(0.005f); // moved in the physics only
     const Ogre::Vector3 before = a.node->getPosition();
     EXPECT_NE(before, a.body->getPosition());
-    EXPECT_EQ(stepPhysicsFrame(world.get(), handler.get(), 0), 0);
+    EXPECT_EQ(stepPhysicsFrame(world.get(), handler.get(), clock, 0), 0);
     EXPECT_EQ(a.node->getPosition(), a.body->getPosition());
-    EXPECT_EQ(stepPhysicsFrame(world.get(), handler.get(), 0.0125f), 3);
+    EXPECT_EQ(stepPhysicsFrame(world.get(), handler.get(), clock, 0.0125f), 2);
+    EXPECT_EQ(stepPhysicsFrame(world.get(), handler.get(), clock, 0.0125f), 3);
 }
 
 } // namespace

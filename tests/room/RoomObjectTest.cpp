@@ -293,10 +293,11 @@ TEST_F(RoomCatalogue, EveryEntryFallsOntoTheFloorAndComesToRest)
             Ogre::Quaternion(Ogre::Degree(3.0f + 2.0f * float(i % 3)), Ogre::Vector3(1, 0.3f, 0.2f).normalisedCopy()));
     }
     EXPECT_TRUE(log.lines.empty()) << log.lines.front(); // every mass file is there and usable
+    SubStepClock clock;
     auto run = [&](float seconds)
     {
         for (int frame = 0; frame < int(seconds * 60); ++frame)
-            stepPhysicsFrame(world.get(), handler.get(), 1.0f / 60);
+            stepPhysicsFrame(world.get(), handler.get(), clock, 1.0f / 60);
     };
     run(19);
     std::vector<std::pair<Ogre::Vector3, Ogre::Quaternion>> before;

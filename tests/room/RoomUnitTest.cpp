@@ -59,7 +59,7 @@ TEST(RoomWorld, SetUpHandsTheSinglePrecisionSettingsToTheKit)
     EXPECT_EQ(plane[3], 0.0);
 }
 
-TEST(SubSteps, CountIsTheSmallestWholeNumberNotBelowTheFrameOverTheSubStep)
+TEST(SubSteps, AFirstFrameTakesTheWholeSubStepsInIt)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -71,21 +71,58 @@ TEST(SubSteps, CountIsTheSmallestWholeNumberNotBelowTheFrameOverTheSubStep)
         {0, 0},
         {-0.01f, 0},
         {nan, 0},
-        {1e-9f, 1},
+        {1e-9f, 0},
+        {0.0049f, 0},
         {0.005f, 1},
-        {0.0051f, 2},
+        {0.0051f, 1},
         {0.01f, 2},
-        {0.0101f, 3},
-        {0.0125f, 3},
-        {0.0167f, 4},
-        {0.1f, 21} /* 0.1f is a hair above 20 x 0.005f */,
-        {0.4999f, 100},
+        {0.0125f, 2},
+        {0.0167f, 3},
+        {0.1f, 20},
+        {0.4999f, 99},
         {0.6f, kMaxSubStepsPerFrame},
         {30.0f, kMaxSubStepsPerFrame},
         {inf, kMaxSubStepsPerFrame},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(subStepCount(c.dt), c.steps) << "dt " << c.dt;
+    {
+        SubStepClock clock;
+        EXPECT_EQ(clock.take(c.dt), c.steps) << "dt " << c.dt;
+        EXPECT_GE(clock.carried(), 0.0);
+        EXPECT_LT(clock.carried(), kSubStepLength);
+    }
+}
+
+TEST(SubSteps, TheRemainderIsCarriedSoSimulatedTimeKeepsPaceWithFrameTime)
+{
+    // 60 and 150 frames a second for ten seconds: simulated time stays within one sub-step of frame time (rounding
+    // each frame up ran 20% and 50% ahead).
+    for (const float dt : {1.0f / 60, 1.0f / 150, 0.0125f, 0.016f})
+    {
+        SubStepClock clock;
+        long steps = 0;
+        const int frames = static_cast<int>(10.0f / dt);
+        for (int i = 0; i < frames; ++i)
+            steps += clock.take(dt);
+        const double simulated = steps * static_cast<double>(kSubStepLength);
+        EXPECT_NEAR(simulated + clock.carried(), frames * static_cast<double>(dt), 1e-6) << "dt " << dt;
+        EXPECT_LT(clock.carried(), kSubStepLength);
+    }
+    // 12.5 ms frames alternate 2 and 3 sub-steps.
+    SubStepClock clock;
+    EXPECT_EQ(clock.take(0.0125f), 2);
+    EXPECT_EQ(clock.take(0.0125f), 3);
+    EXPECT_EQ(clock.take(0.0125f), 2);
+    EXPECT_EQ(clock.take(0.0125f), 3);
+}
+
+TEST(SubSteps, AStallIsCappedAndNotCaughtUpLater)
+{
+    SubStepClock clock;
+    EXPECT_EQ(clock.take(0.003f), 0);
+    EXPECT_EQ(clock.take(2.0f), kMaxSubStepsPerFrame);
+    EXPECT_EQ(clock.carried(), 0.0);
+    EXPECT_EQ(clock.take(0.005f), 1);
 }
 
 TEST(HeldPush, EachProductIsRoundedToSinglePrecision)

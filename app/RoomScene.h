@@ -1,0 +1,43 @@
+#pragma once
+
+// Pieces of the room's scene construction that stand on their own: the tiled floor, the inventory list and the
+// GUI geometry that the log reports. The application calls them from createScene; the tests call them directly.
+
+#include "physics/Forward.h"
+
+#include <string>
+#include <vector>
+
+class Catalogue;
+namespace CEGUI
+{
+class Listbox;
+class Window;
+} // namespace CEGUI
+namespace Ogre
+{
+class SceneManager;
+class StaticGeometry;
+} // namespace Ogre
+
+/// Colour of a selected item's brush, the same on all corners (grey, opaque).
+constexpr float kSelectionGrey = 0.6f;
+
+/// Bakes the 9 x 9 floor tiles ("Ground0" ... "Ground80", "plane.mesh", 20 units apart, x running first from
+/// (-80, 0, -80)) into the static geometry "StaticFloor". The tiles show the collision plane `floor`, carry it as
+/// their user object and query flags 16, cast no shadows and hang on no scene node.
+Ogre::StaticGeometry* buildStaticFloor(Ogre::SceneManager* sceneManager, OgreOde::Geometry* floor);
+
+/// Turns on the list's sorting and adds one text item per catalogue entry except the remote's model "wii", in
+/// catalogue order, with the selection brush "TaharezLook/ListboxSelectionBrush" in grey. The list owns the items.
+void fillInventoryList(CEGUI::Listbox* list, const Catalogue& catalogue);
+
+/// The log's GUI geometry lines for the Add button and every list item shown, in window pixels:
+/// "gui Add at X Y W H" and "gui item NAME at X Y W H" (without the "Zelvane: " prefix).
+std::vector<std::string> guiGeometryLines(const CEGUI::Window* addButton, const CEGUI::Listbox* list);
+
+/// Reads the environment variable ZELVANE_FRAME_TIME: 0 when unset or empty, else a positive number of seconds.
+/// Throws std::invalid_argument with a message for people for anything else.
+double frameTimeFromEnvironment();
+/// The same for a given value (null: unset).
+double parseFrameTime(const char* value);

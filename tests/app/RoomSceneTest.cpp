@@ -1,0 +1,367 @@
+// The room's scene pieces and the inventory's Add, headless: the engine without a render system, CEGUI on its null
+// renderer with our own GUI files, the room's physics world.
+
+#include "app/RoomScene.h"
+#include "app/ZelvaneApp.h"
+#include "engine/HeadlessEngine.h"
+#include "knowledge/Catalogue.h"
+#include "physics/Body.h"
+#include "physics/Geometry.h"
+#include "physics/StepHandler.h"
+#include "physics/World.h"
+#include "room/PhysicsWorld.h"
+#include "room/RoomObject.h"
+
+#include <CEGUI/DefaultResourceProvider.h>
+#include <CEGUI/Font.h>
+#include <CEGUI/ImageManager.h>
+#include <CEGUI/RendererModules/Null/Renderer.h>
+#include <CEGUI/Scheme.h>
+#include <CEGUI/SchemeManager.h>
+#include <CEGUI/System.h>
+#include <CEGUI/WindowManager.h>
+#include <CEGUI/falagard/WidgetLookManager.h>
+#include <CEGUI/widgets/Listbox.h>
+#include <CEGUI/widgets/ListboxTextItem.h>
+#include <OgreEntity.h>
+#include <OgreLogManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreStaticGeometry.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+/// CEGUI on its null renderer, reading our scheme, font and layout and Debian's TaharezLook data from one folder
+/// of links (CEGUI's default resource provider knows one folder per group).
+class NullGui
+{
+public:
+    NullGui()
+    {
+        folder = fs::temp_directory_path() / ("zelvane-gui-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path gui = fs::path(ZELVANE_RUN_DIR) / "Media" / "Gui";
+        for (const auto& item : fs::directory_iterator(gui))
+            fs::create_symlink(item.path(), folder / item.path().filename());
+        for (const char* name :
+             {"imagesets/TaharezLook.imageset", "imagesets/TaharezLook.png", "looknfeel/TaharezLook.looknfeel"})
+        {
+            const fs::path file = fs::path(ZELVANE_CEGUI_DATA_DIR) / name;
+            fs::create_symlink(file, folder / file.filename());
+        }
+        fs::create_symlink(fs::path(ZELVANE_DEJAVU_DIR) / "DejaVuSans.ttf", folder / "DejaVuSans.ttf");
+
+        CEGUI::NullRenderer::bootstrapSystem();
+        auto* provider =
+            static_cast<CEGUI::DefaultResourceProvider*>(CEGUI::System::getSingleton().getResourceProvider());
+        provider->setResourceGroupDirectory("gui", folder.string() + "/");
+        provider->setDefaultResourceGroup("gui");
+        CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLookSkin.scheme");
+        sheet = CEGUI::WindowManager::getSingleton().loadLayoutFromFile("inventory.layout");
+        CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(sheet);
+    }
+    ~NullGui()
+    {
+        CEGUI::NullRenderer::destroySystem();
+        fs::remove_all(folder);
+    }
+
+    CEGUI::Listbox* list() const { return static_cast<CEGUI::Listbox*>(sheet->getChild("Window1/Listbox")); }
+    CEGUI::Window* addButton() const { return sheet->getChild("Window1/Add"); }
+
+    fs::path folder;
+    CEGUI::Window* sheet = nullptr;
+};
+
+std::vector<std::string> itemTexts(const CEGUI::Listbox* list)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < list->getItemCount(); ++i)
+        texts.push_back(list->getListboxItemFromIndex(i)->getText().c_str());
+    return texts;
+}
+
+void addEntry(Catalogue& catalogue, const std::string& name, const std::string& kind)
+{
+    auto entry = std::make_unique<CatalogueEntry>();
+    entry->name = name;
+    entry->category = "Thing";
+    entry->mesh = kind + ".mesh";
+    entry->massFile = kind + ".mass";
+    catalogue.addEntry(std::move(entry));
+}
+
+TEST(InventoryList, ListsTheCatalogueSortedWithoutTheRemotesModel)
+{
+    NullGui gui;
+    Catalogue catalogue;
+    addEntry(catalogue, "wii", "wii");
+    addEntry(catalogue, "Chair", "chair");
+    addEntry(catalogue, "Bottle", "bottle");
+    fillInventoryList(gui.list(), catalogue);
+    EXPECT_EQ(itemTexts(gui.list()), (std::vector<std::string>{"Bottle", "Chair"}));
+    const CEGUI::ListboxItem* item = gui.list()->getListboxItemFromIndex(0);
+    EXPECT_EQ(item->getSelectionBrushImage(),
+              &CEGUI::ImageManager::getSingleton().get("TaharezLook/ListboxSelectionBrush"));
+    EXPECT_EQ(item->getSelectionColours().d_top_left, CEGUI::Colour(0.6f, 0.6f, 0.6f, 1.0f));
+
+    Catalogue empty;
+    CEGUI::Listbox* list = gui.list();
+    list->resetList();
+    fillInventoryList(list, empty);
+    EXPECT_EQ(list->getItemCount(), 0u);
+}
+
+TEST(InventoryList, GeometryLinesGiveTheAddButtonAndEveryShownItemInWindowPixels)
+{
+    NullGui gui;
+    CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(1024, 768));
+    Catalogue catalogue;
+    for (const char* name : {"ball", "chair", "table"})
+        addEntry(catalogue, name, name);
+    fillInventoryList(gui.list(), catalogue);
+    const std::vector<std::string> lines = guiGeometryLines(gui.addButton(), gui.list());
+    ASSERT_EQ(lines.size(), 4u);
+    int x, y, w, h;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "gui Add at %d %d %d %d", &x, &y, &w, &h), 4) << lines[0];
+    // Along the right edge, clear of the middle of the room, wide and tall enough to hit.
+    EXPECT_GT(x, 700);
+    EXPECT_LE(x + w, 1024);
+    EXPECT_GE(w, 150);
+    EXPECT_GE(h, 24);
+    int previousBottom = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        char name[32];
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "gui item %31s at %d %d %d %d", name, &x, &y, &w, &h), 5) << lines[i];
+        EXPECT_EQ(name, std::vector<std::string>({"ball", "chair", "table"})[i - 1]);
+        EXPECT_GT(x, 700);
+        EXPECT_GE(h, 14) << "readable rows";
+        EXPECT_GE(y, previousBottom - 1);
+        previousBottom = y + h;
+    }
+
+    // A list longer than the window: only the rows shown are reported.
+    for (int i = 0; i < 60; ++i)
+        gui.list()->addItem(new CEGUI::ListboxTextItem("z" + std::to_string(i)));
+    const std::vector<std::string> many = guiGeometryLines(gui.addButton(), gui.list());
+    EXPECT_GT(many.size(), 20u);
+    EXPECT_LT(many.size(), 64u);
+}
+
+/// Opens the application's scene manager to the tests.
+struct TestApp : ZelvaneApp
+{
+    void useSceneManager(Ogre::SceneManager* sceneManager) { mSceneManager = sceneManager; }
+};
+
+/// Collects the room's log lines.
+struct RoomLog : Ogre::LogListener
+{
+    std::vector<std::string> lines;
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
+    {
+        if (message.rfind("Zelvane:", 0) == 0)
+            lines.push_back(message);
+    }
+};
+
+/// The application with the headless engine, the room's world and floor, the inventory on the null GUI and a
+/// catalogue of our choice in `gCatalogue`; mass files are read from the run folder.
+class AddButton : public ::testing::Test
+{
+protected:
+    AddButton()
+    {
+        fs::current_path(ZELVANE_RUN_DIR);
+        ogre.addMediaLocations(ZELVANE_RUN_DIR);
+        Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&log);
+        app.useSceneManager(ogre.sceneManager());
+        app.mWorld = createPhysicsWorld(ogre.sceneManager(), &app);
+        world.reset(app.mWorld);
+        app.mFloorGeometry = createFloorPlane(app.mWorld);
+        buildStaticFloor(ogre.sceneManager(), app.mFloorGeometry);
+        app.mGuiSheet = gui.sheet;
+        app.mInventoryList = gui.list();
+        app.subscribeAddButton();
+        gCatalogue.clear();
+    }
+    ~AddButton() override
+    {
+        for (RoomObject* object : app.mRoomObjects)
+            delete object;
+        app.mRoomObjects.clear();
+        gCatalogue.clear();
+        Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&log);
+        fs::current_path(previousDirectory);
+    }
+
+    void fill(std::initializer_list<std::pair<const char*, const char*>> entries)
+    {
+        for (const auto& [name, kind] : entries)
+            addEntry(gCatalogue, name, kind);
+        fillInventoryList(gui.list(), gCatalogue);
+    }
+    void select(const std::string& text)
+    {
+        CEGUI::Listbox* list = gui.list();
+        for (size_t i = 0; i < list->getItemCount(); ++i)
+            if (text == list->getListboxItemFromIndex(i)->getText().c_str())
+            {
+                list->setItemSelectState(i, true);
+                return;
+            }
+        FAIL() << "no item " << text;
+    }
+    bool clickAdd()
+    {
+        CEGUI::WindowEventArgs args(gui.addButton());
+        return app.onAddClicked(args);
+    }
+
+    fs::path previousDirectory = fs::current_path();
+    zelvane::HeadlessEngine ogre;
+    NullGui gui;
+    RoomLog log;
+    TestApp app;
+    std::unique_ptr<OgreOde::World> world;
+};
+
+TEST_F(AddButton, PutsTheSelectedObjectAfloatAboveTheMiddleAndTakesItOffTheList)
+{
+    fill({{"chair", "chair"}, {"ball", "ball"}});
+    select("chair");
+    ASSERT_TRUE(clickAdd());
+    ASSERT_EQ(app.mRoomObjects.size(), 1u);
+    const RoomObject* chair = app.mRoomObjects.front();
+    EXPECT_EQ(chair->mEntry->name, "chair");
+    EXPECT_EQ(chair->mBody->getPosition(), Ogre::Vector3(0, 50, 0));
+    EXPECT_FALSE(chair->mBody->getAffectedByGravity());
+    EXPECT_EQ(itemTexts(gui.list()), std::vector<std::string>{"ball"});
+    EXPECT_EQ(log.lines.back(), "Zelvane: added chair");
+
+    // It stays where it was put while the room runs on.
+    std::unique_ptr<OgreOde::StepHandler> handler(createStepHandler(app.mWorld));
+    SubStepClock clock;
+    for (int i = 0; i < 30; ++i)
+        stepPhysicsFrame(app.mWorld, handler.get(), clock, 0.016f);
+    EXPECT_EQ(chair->mBody->getPosition(), Ogre::Vector3(0, 50, 0));
+}
+
+TEST_F(AddButton, WithSeveralSelectedOnlyTheFirstInListOrderIsAdded)
+{
+    fill({{"chair", "chair"}, {"ball", "ball"}, {"table", "table"}});
+    gui.list()->setMultiselectEnabled(true);
+    select("table");
+    select("ball");
+    ASSERT_TRUE(clickAdd());
+    ASSERT_EQ(app.mRoomObjects.size(), 1u);
+    EXPECT_EQ(app.mRoomObjects.front()->mEntry->name, "ball");
+    EXPECT_EQ(itemTexts(gui.list()), (std::vector<std::string>{"chair", "table"}));
+}
+
+TEST_F(AddButton, DoesNothingWithoutASelectionOrForANameTheCatalogueDoesNotKnow)
+{
+    fill({{"chair", "chair"}});
+    EXPECT_FALSE(clickAdd());
+    gui.list()->addItem(new CEGUI::ListboxTextItem("unicorn"));
+    select("unicorn");
+    EXPECT_FALSE(clickAdd());
+    EXPECT_TRUE(app.mRoomObjects.empty());
+    EXPECT_EQ(itemTexts(gui.list()), (std::vector<std::string>{"chair", "unicorn"}));
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(AddButton, AnObjectThatCannotBeBuiltIsLoggedAndTheListStaysAsItWas)
+{
+    // A catalogue name used twice gives two items; the second finds the first's object in the room. A name the
+    // floor or a scene node uses cannot be an object either, nor an entry whose mesh is missing.
+    fill({{"chair", "chair"}, {"chair", "table"}, {"Ground3", "ball"}, {"lamp", "lamp"}, {"mug", "nosuchmesh"}});
+    ogre.sceneManager()->getRootSceneNode()->createChildSceneNode("lamp");
+    select("chair");
+    ASSERT_TRUE(clickAdd());
+    const std::vector<std::string> left{"Ground3", "chair", "lamp", "mug"};
+    ASSERT_EQ(itemTexts(gui.list()), left);
+    for (const char* name : {"chair", "Ground3", "lamp", "mug"})
+    {
+        SCOPED_TRACE(name);
+        log.lines.clear();
+        gui.list()->clearAllSelections();
+        select(name);
+        EXPECT_FALSE(clickAdd());
+        EXPECT_EQ(itemTexts(gui.list()), left);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].rfind(std::string("Zelvane: cannot add ") + name + ":", 0), 0u) << log.lines[0];
+    }
+    EXPECT_EQ(app.mRoomObjects.size(), 1u);
+    EXPECT_FALSE(ogre.sceneManager()->getEntity("Ground3")->isAttached());
+    EXPECT_FALSE(ogre.sceneManager()->hasEntity("mug"));
+}
+
+TEST(StaticFloor, EightyOneTilesOnNoNodeCenteredOnTheOrigin)
+{
+    zelvane::HeadlessEngine ogre;
+    ogre.addMediaLocations(ZELVANE_RUN_DIR);
+    Ogre::SceneManager* scene = ogre.sceneManager();
+    OgreOde::World world(scene);
+    OgreOde::InfinitePlaneGeometry* plane = createFloorPlane(&world);
+    Ogre::StaticGeometry* floor = buildStaticFloor(scene, plane);
+    EXPECT_EQ(floor->getName(), "StaticFloor");
+    EXPECT_EQ(floor->getRegionDimensions(), Ogre::Vector3(160, 100, 160));
+    EXPECT_EQ(floor->getOrigin(), Ogre::Vector3::ZERO);
+    for (int n = 0; n < 81; ++n)
+    {
+        const Ogre::Entity* tile = scene->getEntity("Ground" + std::to_string(n));
+        EXPECT_EQ(tile->getMesh()->getName(), "plane.mesh");
+        EXPECT_FALSE(tile->isAttached());
+        EXPECT_EQ(tile->getQueryFlags(), 16u);
+        EXPECT_FALSE(tile->getCastShadows());
+        EXPECT_EQ(Ogre::any_cast<OgreOde::Geometry*>(tile->getUserObjectBindings().getUserAny()), plane);
+    }
+    EXPECT_FALSE(scene->hasEntity("Ground81"));
+
+    // The baked tiles span the grid evenly around the origin: the middle tile, number 40, lies on it.
+    const Ogre::Vector3 half = scene->getEntity("Ground40")->getMesh()->getBounds().getHalfSize();
+    Ogre::AxisAlignedBox all;
+    for (const auto& region : floor->getRegions())
+        all.merge(region.second->getWorldBoundingBox(true));
+    EXPECT_NEAR(all.getMinimum().x, -80 - half.x, 1e-3);
+    EXPECT_NEAR(all.getMaximum().x, 80 + half.x, 1e-3);
+    EXPECT_NEAR(all.getMinimum().z, -80 - half.z, 1e-3);
+    EXPECT_NEAR(all.getMaximum().z, 80 + half.z, 1e-3);
+}
+
+} // namespace
+
+namespace
+{
+TEST(FrameTime, IsAPositiveNumberOfSecondsOrUnset)
+{
+    EXPECT_EQ(parseFrameTime(nullptr), 0.0);
+    EXPECT_EQ(parseFrameTime(""), 0.0);
+    EXPECT_EQ(parseFrameTime("0.016"), 0.016);
+    EXPECT_EQ(parseFrameTime("1"), 1.0);
+    for (const char* bad : {"0", "-0.016", "abc", "0.016s", "nan", "inf", "1e999"})
+    {
+        SCOPED_TRACE(bad);
+        try
+        {
+            parseFrameTime(bad);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(std::string("ZELVANE_FRAME_TIME=") + bad), std::string::npos);
+        }
+    }
+}
+} // namespace
