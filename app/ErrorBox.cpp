@@ -1,9 +1,8 @@
 #include "app/ErrorBox.h"
 
-#include <SDL.h>
+#include "desktop/Dialog.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 const char* const kErrorBoxTitle = "An exception has occured!";
 
@@ -12,9 +11,9 @@ void showErrorBox(const std::string& title, const std::string& text)
     std::fprintf(stderr, "%s\n%s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
 
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    if (!haveDisplay())
         return;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
-        std::fprintf(stderr, "(could not show the message box: %s)\n", SDL_GetError());
+    const DialogOutcome outcome = showDialog(DialogKind::Error, title, text, {{"OK", true, true}});
+    if (!outcome.shown)
+        std::fprintf(stderr, "(could not show the message box: %s)\n", outcome.problem.c_str());
 }

@@ -10,8 +10,10 @@
 #include <OgreRenderWindow.h>
 #include <OgreStringConverter.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 
 bool ExampleFrameListener::sShowCameraDetails = false;
 
@@ -283,9 +285,29 @@ void ExampleFrameListener::cycleTextureFiltering()
     showDebugOverlay(mStatsOn);
 }
 
+std::uint32_t highestScreenshotNumber(const std::string& folder)
+{
+    std::uint32_t highest = 0;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string name = item.path().filename().string();
+        const std::string prefix = "screenshot_", suffix = ".png";
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        highest = std::max(highest, static_cast<std::uint32_t>(std::stoul(digits)));
+    }
+    return highest;
+}
+
 void ExampleFrameListener::takeScreenshot()
 {
-    ++mScreenshotCount;
+    // Screenshots go to the working directory, where earlier runs may have left some.
+    mScreenshotCount = std::max(mScreenshotCount, highestScreenshotNumber(".")) + 1;
     const std::string fileName = "screenshot_" + std::to_string(mScreenshotCount) + ".png";
     mScreenshotWriter(fileName);
     mDebugText = "Saved: " + fileName;

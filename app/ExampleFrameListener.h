@@ -23,6 +23,10 @@ namespace Ogre
 class Overlay;
 }
 
+/// The highest N of the files "screenshot_N.png" in `folder` (0 when there are none), so that a new run's
+/// screenshots continue after those of earlier runs instead of overwriting them.
+std::uint32_t highestScreenshotNumber(const std::string& folder);
+
 /// The base frame listener: keyboard and mouse camera flight, toggle keys, screenshots and the statistics overlay.
 /// Everything runs on the render thread.
 class ExampleFrameListener : public Ogre::FrameListener, public OgreBites::WindowEventListener

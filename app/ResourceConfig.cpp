@@ -25,7 +25,11 @@ std::vector<ResourceSection> readResourceConfig(const std::string& path, const s
     std::ifstream in(path, std::ios::binary);
     if (!in)
         OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "'" + path + "' file not found!", "ConfigFile::load");
+    return readResourceConfig(in, separators);
+}
 
+std::vector<ResourceSection> readResourceConfig(std::istream& in, const std::string& separators)
+{
     std::vector<ResourceSection> sections(1); // settings before the first header belong to ""
     size_t current = 0;
     std::string line;

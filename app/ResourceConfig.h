@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ struct ResourceSection
 /// comment lines, settings before any section in the unnamed section), but keeps sections and settings in file
 /// order, which the engine's reader does not. Throws the engine's file-not-found exception for a missing file.
 std::vector<ResourceSection> readResourceConfig(const std::string& path, const std::string& separators = "\t:=");
+/// The same from an open stream.
+std::vector<ResourceSection> readResourceConfig(std::istream& in, const std::string& separators = "\t:=");
 
 /// Registers every location with the engine's resource group manager, non-recursive, in file order.
 /// An archive type the engine does not know raises the engine's exception.

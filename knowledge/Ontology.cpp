@@ -213,37 +213,44 @@ double computeRangeLogSum(const std::vector<ElementClassification>& classificati
     return sum;
 }
 
-int parseActionVerb(const std::string& text)
+namespace
 {
-    if (text == "CLEAR")
-        return 0;
-    if (text == "PLACE")
-        return 1;
-    if (text == "SORT")
-        return 2;
+struct ActionWord
+{
+    ActionWordKind kind;
+    const char* word;
+    int code;
+};
+const ActionWord kActionWords[] = {
+    {ActionWordKind::Verb, "CLEAR", 0},
+    {ActionWordKind::Verb, "PLACE", 1},
+    {ActionWordKind::Verb, "SORT", 2},
+    {ActionWordKind::Cardinality, "ONE", 0},
+    {ActionWordKind::Cardinality, "FEW", 1},
+    {ActionWordKind::Cardinality, "MANY", 2},
+    {ActionWordKind::Cardinality, "DONT_CARE", 3},
+    {ActionWordKind::Preposition, "ON", 0},
+    {ActionWordKind::Preposition, "AT", 1},
+    {ActionWordKind::Preposition, "IN", 2},
+};
+} // namespace
+
+int parseActionWord(ActionWordKind kind, const std::string& text)
+{
+    for (const ActionWord& word : kActionWords)
+        if (word.kind == kind && text == word.word)
+            return word.code;
     return -1;
 }
 
-int parseActionCardinality(const std::string& text)
+std::string actionWordChoices(ActionWordKind kind)
 {
-    if (text == "ONE")
-        return 0;
-    if (text == "FEW")
-        return 1;
-    if (text == "MANY")
-        return 2;
-    if (text == "DONT_CARE")
-        return 3;
-    return -1;
-}
-
-int parseActionPreposition(const std::string& text)
-{
-    if (text == "ON")
-        return 0;
-    if (text == "AT")
-        return 1;
-    if (text == "IN")
-        return 2;
-    return -1;
+    std::vector<const char*> words;
+    for (const ActionWord& word : kActionWords)
+        if (word.kind == kind)
+            words.push_back(word.word);
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
 }

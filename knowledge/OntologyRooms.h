@@ -67,9 +67,14 @@ struct OntologyRoom
     std::vector<RoomFunction> functions;
 };
 
-/// "CLEAR" 0, "PLACE" 1, "SORT" 2; any other text (case matters) -1.
-int parseActionVerb(const std::string& text);
-/// "ONE" 0, "FEW" 1, "MANY" 2, "DONT_CARE" 3; any other text -1.
-int parseActionCardinality(const std::string& text);
-/// "ON" 0, "AT" 1, "IN" 2; any other text -1.
-int parseActionPreposition(const std::string& text);
+/// The coded words of an action.
+enum class ActionWordKind
+{
+    Verb,        ///< "CLEAR" 0, "PLACE" 1, "SORT" 2
+    Cardinality, ///< "ONE" 0, "FEW" 1, "MANY" 2, "DONT_CARE" 3
+    Preposition, ///< "ON" 0, "AT" 1, "IN" 2
+};
+/// The code of a word of that kind; any other text (case matters) -1.
+int parseActionWord(ActionWordKind kind, const std::string& text);
+/// The words of a kind for people, e.g. "CLEAR, PLACE or SORT".
+std::string actionWordChoices(ActionWordKind kind);

@@ -294,42 +294,68 @@ void OntologyXmlReader::readItemNames(std::vector<std::string>& names, xmlNodePt
     }
 }
 
+namespace
+{
+enum ElementField
+{
+    Name,
+    Locations,
+    Similar,
+    Associations,
+    Aliases,
+    CouldContain,
+    PotentialContainer,
+    CountPotential,
+    ArchetypeCountPotential,
+    ScaleFactor,
+    ShapeType,
+    MacroSymmetry,
+    MicroSymmetry,
+    IsPrimitive,
+    Classifications,
+    FieldCount
+};
+const char* const kFieldNames[FieldCount] = {"Name",
+                                             "Locations",
+                                             "Similar",
+                                             "Associations",
+                                             "Aliases",
+                                             "CouldContain",
+                                             "PotentialContainer",
+                                             "CountPotential",
+                                             "ArchetypeCountPotential",
+                                             "ScaleFactor",
+                                             "ShapeType",
+                                             "MacroSymmetry",
+                                             "MicroSymmetry",
+                                             "isPrimitive",
+                                             "Classifications"};
+
+/// The integer fields from CountPotential to MicroSymmetry, in that order.
+std::int32_t* integerField(OntologyElement& element, int field)
+{
+    std::int32_t* const fields[] = {&element.countPotential, &element.archetypeCountPotential, &element.scaleFactor,
+                                    &element.shapeType,      &element.macroSymmetry,           &element.microSymmetry};
+    return fields[field - CountPotential];
+}
+
+/// Reads each element child of `list` (when there is a list) with `readOne(record, child)` and keeps the records
+/// it accepts.
+template <class Record, class ReadOne> void readList(xmlNodePtr list, std::vector<Record>& records, ReadOne readOne)
+{
+    if (list == nullptr)
+        return;
+    for (xmlNodePtr child = list->children; child != nullptr; child = child->next)
+    {
+        Record record;
+        if (child->type == XML_ELEMENT_NODE && readOne(record, child))
+            records.push_back(std::move(record));
+    }
+}
+} // namespace
+
 bool OntologyXmlReader::readOntologyElement(OntologyElement& element, xmlNodePtr node)
 {
-    enum Field
-    {
-        Name,
-        Locations,
-        Similar,
-        Associations,
-        Aliases,
-        CouldContain,
-        PotentialContainer,
-        CountPotential,
-        ArchetypeCountPotential,
-        ScaleFactor,
-        ShapeType,
-        MacroSymmetry,
-        MicroSymmetry,
-        IsPrimitive,
-        Classifications,
-        FieldCount
-    };
-    static const char* const kFieldNames[FieldCount] = {"Name",
-                                                        "Locations",
-                                                        "Similar",
-                                                        "Associations",
-                                                        "Aliases",
-                                                        "CouldContain",
-                                                        "PotentialContainer",
-                                                        "CountPotential",
-                                                        "ArchetypeCountPotential",
-                                                        "ScaleFactor",
-                                                        "ShapeType",
-                                                        "MacroSymmetry",
-                                                        "MicroSymmetry",
-                                                        "isPrimitive",
-                                                        "Classifications"};
     // Each field comes from the first child of its name, wherever it stands.
     xmlNodePtr fields[FieldCount] = {};
     for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
@@ -344,148 +370,122 @@ bool OntologyXmlReader::readOntologyElement(OntologyElement& element, xmlNodePtr
     }
     element.name = textOf(fields[Name], nodeName(node));
     const std::string where = nodeName(node) + " " + inQuotes(element.name);
-    std::int32_t* const integerFields[] = {&element.countPotential, &element.archetypeCountPotential,
-                                           &element.scaleFactor,    &element.shapeType,
-                                           &element.macroSymmetry,  &element.microSymmetry};
+    reportMissingFields(element, fields, node, where);
+
+    const auto measure = [&](const char* list)
+    {
+        const std::string listWhere = joinWhere(where, list);
+        return [this, listWhere](NamedMeasure& record, xmlNodePtr child)
+        { return readNamedMeasure(record, child, listWhere); };
+    };
+    readList(fields[Locations], element.locations, measure("Locations"));
+    if (fields[Similar] != nullptr)
+        readItemNames(element.similar, fields[Similar], true, joinWhere(where, "Similar"));
+    if (fields[Associations] != nullptr)
+        readAssociations(element.associations, fields[Associations], joinWhere(where, "Associations"));
+    readList(fields[Aliases], element.aliases,
+             [this, listWhere = joinWhere(where, "Aliases")](std::string& alias, xmlNodePtr child)
+             {
+                 alias = textOf(child, listWhere);
+                 return true;
+             });
+    if (fields[CouldContain] != nullptr)
+        readItemNames(element.couldContain, fields[CouldContain], false, joinWhere(where, "CouldContain"));
+    readList(fields[PotentialContainer], element.potentialContainers, measure("PotentialContainer"));
+
+    for (int i = CountPotential; i <= MicroSymmetry; ++i)
+        if (fields[i] != nullptr)
+            *integerField(element, i) = integerOf(fields[i], where);
+    if (fields[IsPrimitive] != nullptr)
+        element.isPrimitive = integerOf(fields[IsPrimitive], where) != 0;
+
+    const size_t classificationsBefore = element.classifications.size();
+    readList(fields[Classifications], element.classifications,
+             [this, listWhere = joinWhere(where, "Classifications")](ElementClassification& record, xmlNodePtr child)
+             { return readClassification(record, child, listWhere); });
+    element.classificationCount += static_cast<std::int32_t>(element.classifications.size() - classificationsBefore);
+    element.rangeLogSum = computeRangeLogSum(element.classifications);
+    return true;
+}
+
+void OntologyXmlReader::reportMissingFields(OntologyElement& element, xmlNodePtr const* fields, xmlNodePtr node,
+                                            const std::string& where)
+{
     for (int i = 0; i < FieldCount; ++i)
     {
         if (fields[i] != nullptr)
             continue;
         std::string kept = "left empty";
         if (i >= CountPotential && i <= MicroSymmetry)
-            kept = "left at " + std::to_string(*integerFields[i - CountPotential]);
+            kept = "left at " + std::to_string(*integerField(element, i));
         else if (i == IsPrimitive)
             kept = "left false";
         report(node, where, std::string("no ") + kFieldNames[i] + "; " + kept);
     }
+}
 
-    if (fields[Locations] != nullptr)
+void OntologyXmlReader::readAssociations(std::vector<ElementAssociation>& associations, xmlNodePtr list,
+                                         const std::string& where)
+{
+    if (list->children == nullptr)
+        return;
+    xmlNodePtr association = firstChildNamed(list, "Association");
+    if (association == nullptr)
     {
-        const std::string listWhere = joinWhere(where, "Locations");
-        for (xmlNodePtr child = fields[Locations]->children; child != nullptr; child = child->next)
-        {
-            NamedMeasure location;
-            if (child->type == XML_ELEMENT_NODE && readNamedMeasure(location, child, listWhere))
-                element.locations.push_back(location);
-        }
+        report(list, where, "Associations has content but no Association; none read");
+        return;
     }
-    if (fields[Similar] != nullptr)
-        readItemNames(element.similar, fields[Similar], true, joinWhere(where, "Similar"));
-    if (fields[Associations] != nullptr && fields[Associations]->children != nullptr)
-    {
-        xmlNodePtr association = firstChildNamed(fields[Associations], "Association");
-        const std::string associationWhere = joinWhere(where, "Associations");
-        if (association == nullptr)
+    ElementAssociation record;
+    readAssociation(record, association, where);
+    associations.push_back(record);
+    for (xmlNodePtr later = association->next; later != nullptr; later = later->next)
+        if (isElementNamed(later, "Association"))
         {
-            report(fields[Associations], associationWhere, "Associations has content but no Association; none read");
+            report(later, where, "only the first Association is read; this one is ignored");
+            break;
         }
-        else
-        {
-            ElementAssociation record;
-            readAssociation(record, association, associationWhere);
-            element.associations.push_back(record);
-            for (xmlNodePtr later = association->next; later != nullptr; later = later->next)
-                if (isElementNamed(later, "Association"))
-                {
-                    report(later, associationWhere, "only the first Association is read; this one is ignored");
-                    break;
-                }
-        }
-    }
-    if (fields[Aliases] != nullptr)
-    {
-        const std::string listWhere = joinWhere(where, "Aliases");
-        for (xmlNodePtr child = fields[Aliases]->children; child != nullptr; child = child->next)
-            if (child->type == XML_ELEMENT_NODE)
-                element.aliases.push_back(textOf(child, listWhere));
-    }
-    if (fields[CouldContain] != nullptr)
-        readItemNames(element.couldContain, fields[CouldContain], false, joinWhere(where, "CouldContain"));
-    if (fields[PotentialContainer] != nullptr)
-    {
-        const std::string listWhere = joinWhere(where, "PotentialContainer");
-        for (xmlNodePtr child = fields[PotentialContainer]->children; child != nullptr; child = child->next)
-        {
-            NamedMeasure container;
-            if (child->type == XML_ELEMENT_NODE && readNamedMeasure(container, child, listWhere))
-                element.potentialContainers.push_back(container);
-        }
-    }
-
-    for (int i = CountPotential; i <= MicroSymmetry; ++i)
-        if (fields[i] != nullptr)
-            *integerFields[i - CountPotential] = integerOf(fields[i], where);
-    if (fields[IsPrimitive] != nullptr)
-        element.isPrimitive = integerOf(fields[IsPrimitive], where) != 0;
-
-    if (fields[Classifications] != nullptr)
-    {
-        const std::string listWhere = joinWhere(where, "Classifications");
-        for (xmlNodePtr child = fields[Classifications]->children; child != nullptr; child = child->next)
-        {
-            ElementClassification classification;
-            if (child->type == XML_ELEMENT_NODE && readClassification(classification, child, listWhere))
-            {
-                element.classifications.push_back(classification);
-                ++element.classificationCount;
-            }
-        }
-    }
-    element.rangeLogSum = computeRangeLogSum(element.classifications);
-    return true;
 }
 
 bool OntologyXmlReader::readFunctionAction(FunctionAction& action, xmlNodePtr node, std::string* why)
 {
     // Children in document order; the first unknown word ends the action, and nothing after it is read.
+    static const std::pair<const char*, ActionWordKind> kCodedChildren[] = {
+        {"Verb", ActionWordKind::Verb},
+        {"Cardinality", ActionWordKind::Cardinality},
+        {"Preposition", ActionWordKind::Preposition}};
     for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
     {
         if (child->type != XML_ELEMENT_NODE)
             continue;
-        std::string text;
-        if (isElementNamed(child, "Verb"))
-        {
-            readText(child, text);
-            const int value = parseActionVerb(text);
-            if (value < 0)
-            {
-                if (why != nullptr)
-                    *why = "Verb " + inQuotes(text) + " is not CLEAR, PLACE or SORT";
-                return true;
-            }
-            action.verb = static_cast<ActionVerb>(value);
-        }
-        else if (isElementNamed(child, "Subject"))
-        {
+        if (isElementNamed(child, "Subject"))
             readText(child, action.subject);
-        }
-        else if (isElementNamed(child, "Cardinality"))
-        {
-            readText(child, text);
-            const int value = parseActionCardinality(text);
-            if (value < 0)
-            {
-                if (why != nullptr)
-                    *why = "Cardinality " + inQuotes(text) + " is not ONE, FEW, MANY or DONT_CARE";
-                return true;
-            }
-            action.cardinality = static_cast<ActionCardinality>(value);
-        }
-        else if (isElementNamed(child, "Preposition"))
-        {
-            readText(child, text);
-            const int value = parseActionPreposition(text);
-            if (value < 0)
-            {
-                if (why != nullptr)
-                    *why = "Preposition " + inQuotes(text) + " is not ON, AT or IN";
-                return true;
-            }
-            action.preposition = static_cast<ActionPreposition>(value);
-        }
         else if (isElementNamed(child, "Object"))
-        {
             readText(child, action.object);
+        for (const auto& [element, kind] : kCodedChildren)
+        {
+            if (!isElementNamed(child, element))
+                continue;
+            std::string text;
+            readText(child, text);
+            const int code = parseActionWord(kind, text);
+            if (code < 0)
+            {
+                if (why != nullptr)
+                    *why = std::string(element) + " " + inQuotes(text) + " is not " + actionWordChoices(kind);
+                return true;
+            }
+            switch (kind)
+            {
+            case ActionWordKind::Verb:
+                action.verb = static_cast<ActionVerb>(code);
+                break;
+            case ActionWordKind::Cardinality:
+                action.cardinality = static_cast<ActionCardinality>(code);
+                break;
+            case ActionWordKind::Preposition:
+                action.preposition = static_cast<ActionPreposition>(code);
+                break;
+            }
         }
     }
     return false;

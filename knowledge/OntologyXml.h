@@ -39,6 +39,11 @@ private:
     bool readNamedMeasure(NamedMeasure& record, xmlNodePtr node, const std::string& where);
     bool readClassification(ElementClassification& record, xmlNodePtr node, const std::string& where);
     void readAssociation(ElementAssociation& record, xmlNodePtr node, const std::string& where);
+    /// The first Association of the list (later ones are reported and ignored).
+    void readAssociations(std::vector<ElementAssociation>& associations, xmlNodePtr list, const std::string& where);
+    /// Says which fields an element lacks and what they keep; `fields` by the reader's field order.
+    void reportMissingFields(OntologyElement& element, xmlNodePtr const* fields, xmlNodePtr node,
+                             const std::string& where);
     void readItemNames(std::vector<std::string>& names, xmlNodePtr list, bool firstNameOnly, const std::string& where);
 
     xmlDocPtr mDoc;

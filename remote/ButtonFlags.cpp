@@ -18,16 +18,21 @@ void ButtonFlags::recordEdges(std::uint16_t buttons)
     for (int i = 0; i < kButtonCount; ++i)
     {
         const bool down = (buttons & kButtonBits[i]) != 0;
-        if (down && !mDown[i].load())
+        if (down == mDown[i].load())
+            continue;
+        mDown[i] = down;
+        // The waiting edges lead from the state the render thread last took to the button's state now, in the order
+        // it handles them (press, then release). A press after a waiting release cancels it: the render thread still
+        // has the button down. A press after a waiting click leaves the press alone: the button is down now.
+        std::uint8_t pending = mPending[i].load();
+        std::uint8_t next;
+        do
         {
-            mDown[i] = true;
-            mPending[i].fetch_or(Pressed);
-        }
-        else if (!down && mDown[i].load())
-        {
-            mDown[i] = false;
-            mPending[i].fetch_or(Released);
-        }
+            if (down)
+                next = pending == Released ? 0 : Pressed;
+            else
+                next = pending | Released;
+        } while (!mPending[i].compare_exchange_weak(pending, next));
     }
 }
 

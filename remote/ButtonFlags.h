@@ -32,8 +32,11 @@ extern const RemoteButtonIndex kDispatchOrder[kButtonCount];
 
 /// Per-button press and release flags shared by two threads without locks. The kit's reading thread is the only
 /// one that sets flags and tracks which buttons are down; the render thread is the only one that clears them.
-/// A button's press and release flags live in one atomic byte and are taken together: taken one after the other,
-/// a release and a new press slipping in between could leave the press handled last while the button is up.
+/// A button's press and release flags live in one atomic byte and are taken together, and the render thread handles
+/// a press before a release. The flags waiting at any time lead from the state the render thread last took to the
+/// button's real state: nothing, a press, a release, or a press and its release (a click). Edges that cannot be
+/// told that way are merged: a release and a new press in the same frame cancel out, and a click followed by a new
+/// press is that press.
 class ButtonFlags
 {
 public:

@@ -70,10 +70,7 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_pt
         {
             throw std::runtime_error(std::string(kRemoteEnvironmentVariable) + ": " + error.what());
         }
-        return [recorder] {
-            return std::make_unique<wiimote>(
-                std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
-        };
+        return makeDeviceFactory(recorder);
     }
     case RemoteSelection::Kind::Mouse:
         throw std::runtime_error(std::string(kRemoteEnvironmentVariable) +
@@ -81,7 +78,16 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_pt
     case RemoteSelection::Kind::Device:
         break;
     }
-    return [] { return std::make_unique<wiimote>(); };
+    return makeDeviceFactory();
+}
+
+RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder)
+{
+    if (!recorder)
+        return [] { return std::make_unique<wiimote>(std::make_unique<DeviceSource>()); };
+    return [recorder] {
+        return std::make_unique<wiimote>(std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
+    };
 }
 
 RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay)

@@ -12,6 +12,7 @@
 #include <string>
 
 class MouseRemote;
+class TraceRecorder;
 class TraceReplay;
 class wiimote;
 
@@ -43,6 +44,8 @@ RemoteSelection parseRemoteSelection(const char* value);
 /// advance once per frame (`TraceReplay::advanceTo`); it stays empty for the other choices.
 RemoteFactory makeRemoteFactory(const RemoteSelection& selection,
                                 std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
+/// The real Wii Remote; with a recorder, everything each new remote reports is also written to it.
+RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder = nullptr);
 /// parseRemoteSelection of ZELVANE_REMOTE, then makeRemoteFactory.
 RemoteFactory remoteFactoryFromEnvironment(std::shared_ptr<TraceReplay>* simulatedReplay = nullptr);
 /// For a Mouse choice: remotes whose input is `hand`, set here to the mouse hand that the program feeds every frame,

@@ -10,7 +10,7 @@ enum class RetryAnswer
 };
 
 /// Shows "No Wii Remote connected! Please connect and retry." (caption "Error!") with Retry and Cancel and waits for
-/// the answer. Without a display (no DISPLAY or WAYLAND_DISPLAY, or the box cannot be shown) it writes the message
-/// to standard error and answers Cancel at once, so an unattended run ends instead of waiting for nobody. Either way
-/// standard error also says how to use the mouse as the remote instead.
+/// the answer. Without a display (no DISPLAY or WAYLAND_DISPLAY) it writes the message to standard error and answers
+/// Cancel at once, so an unattended run ends instead of waiting for nobody; so it does, saying why, when no box at
+/// all can be shown on the display. Either way standard error also says how to use the mouse as the remote instead.
 RetryAnswer showRetryDialog();

@@ -1,6 +1,6 @@
 #include "FakeInput.h"
-#include "HeadlessRoot.h"
 #include "app/ExampleFrameListener.h"
+#include "engine/HeadlessEngine.h"
 
 #include <OgreCamera.h>
 #include <OgreMaterialManager.h>
@@ -8,10 +8,14 @@
 #include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -60,7 +64,7 @@ class FrameListenerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scene = engine.root->createSceneManager();
+        scene = engine.root().createSceneManager();
         camera = scene->createCamera("PlayerCam");
         camera->setPosition(0, 0, 0);
         listener = std::make_unique<ProbeListener>(nullptr, camera, &keyboard, &mouse);
@@ -77,7 +81,7 @@ protected:
         return listener->frameRenderingQueued(evt);
     }
 
-    HeadlessRoot engine;
+    zelvane::HeadlessEngine engine;
     Ogre::SceneManager* scene = nullptr;
     Ogre::Camera* camera = nullptr;
     FakeKeyboard keyboard;
@@ -212,6 +216,26 @@ TEST_F(FrameListenerTest, FilteringAndPolygonModesCycle)
         frame(0.01f);
         EXPECT_EQ(camera->getPolygonMode(), mode);
     }
+}
+
+TEST_F(FrameListenerTest, ScreenshotsContinueAfterThoseOfEarlierRuns)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zelvane-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(highestScreenshotNumber(folder.string()), 0u);
+    for (const char* name : {"screenshot_3.png", "screenshot_12.png", "screenshot_40.jpg", "screenshot_x.png",
+                             "screenshot_.png", "screenshot_99.png.bak", "my_screenshot_77.png"})
+        std::ofstream(folder / name) << "x";
+    EXPECT_EQ(highestScreenshotNumber(folder.string()), 12u);
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    keyboard.held = {OIS::KC_SYSRQ};
+    frame(0.01f);
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(screenshots, std::vector<std::string>{"screenshot_13.png"});
 }
 
 TEST_F(FrameListenerTest, ScreenshotsAreNumberedFromOneAndReported)

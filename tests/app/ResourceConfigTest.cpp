@@ -1,5 +1,5 @@
 #include "app/ResourceConfig.h"
-#include "HeadlessRoot.h"
+#include "engine/HeadlessEngine.h"
 
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
@@ -82,7 +82,7 @@ TEST_F(ResourceConfigTest, MissingFileRaisesTheEnginesNotFoundError)
 
 TEST_F(ResourceConfigTest, UnknownArchiveTypeRaises)
 {
-    HeadlessRoot engine;
+    zelvane::HeadlessEngine engine;
     write("[General]\nFileSystem=a\nNoSuchArchive=b\n");
     EXPECT_THROW(addResourceSections(readResourceConfig("resources.cfg")), Ogre::Exception);
 }
@@ -104,7 +104,7 @@ TEST_F(ResourceConfigTest, OgreOdeGroupRule)
     };
     for (const Case& c : cases)
     {
-        HeadlessRoot engine;
+        zelvane::HeadlessEngine engine;
         write(c.config);
         addResourceSections(readResourceConfig("resources.cfg"));
         if (c.throws)

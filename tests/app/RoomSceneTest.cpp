@@ -3,6 +3,7 @@
 
 #include "app/RoomScene.h"
 #include "app/ZelvaneApp.h"
+#include "engine/HeadlessEngine.h"
 #include "knowledge/Catalogue.h"
 #include "physics/Body.h"
 #include "physics/Geometry.h"
@@ -10,7 +11,6 @@
 #include "physics/World.h"
 #include "room/PhysicsWorld.h"
 #include "room/RoomObject.h"
-#include "tests/support/HeadlessOgre.h"
 
 #include <CEGUI/DefaultResourceProvider.h>
 #include <CEGUI/Font.h>
@@ -229,7 +229,7 @@ protected:
     }
 
     fs::path previousDirectory = fs::current_path();
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     NullGui gui;
     RoomLog log;
     TestApp app;
@@ -309,7 +309,7 @@ TEST_F(AddButton, AnObjectThatCannotBeBuiltIsLoggedAndTheListStaysAsItWas)
 
 TEST(StaticFloor, EightyOneTilesOnNoNodeCenteredOnTheOrigin)
 {
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     ogre.addMediaLocations(ZELVANE_RUN_DIR);
     Ogre::SceneManager* scene = ogre.sceneManager();
     OgreOde::World world(scene);

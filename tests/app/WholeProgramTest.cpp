@@ -67,13 +67,7 @@ protected:
     /// on it reads the keyboard every frame.
     bool waitForFirstFrame() const
     {
-        for (int i = 0; i < 300; ++i)
-        {
-            if (log().find("Zelvane: gui Add at") != std::string::npos)
-                return true;
-            usleep(100000);
-        }
-        return false;
+        return waitUntil(30, [this] { return log().find("Zelvane: gui Add at") != std::string::npos; });
     }
 
     /// Replaces the run folder's link to the media with a copy of the knowledge files and links to the rest.
@@ -92,6 +86,14 @@ protected:
     fs::path work;
 };
 
+bool isLightGrey(int r, int g, int b)
+{
+    return r > 140 && std::abs(r - g) < 25 && std::abs(g - b) < 25;
+}
+bool isDarkGrey(int r, int g, int b)
+{
+    return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25;
+}
 bool isGreen(int r, int g, int b)
 {
     return g > 150 && r < 100 && b < 100;
@@ -108,18 +110,16 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     ASSERT_NE(window, 0u) << app->standardError();
     x.focus(window);
     ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
-    sleep(2); // a few frames, so the statistics have been written
+    // The statistics are written after the first frames.
+    ASSERT_TRUE(x.waitForPicture(
+        window, [](const Rgb& picture) { return picture.count(0, 640, 300, 768, isStatsText) > 100; }, 30));
     x.tap("Print");
     const fs::path shot = work / "screenshot_1.png";
-    for (int i = 0; i < 50 && !fs::exists(shot); ++i)
-        usleep(100000);
-    ASSERT_TRUE(fs::exists(shot));
-    usleep(500000);
+    Rgb image;
+    ASSERT_TRUE(waitUntil(20, [&] { return fs::exists(shot) && readImage(shot.string(), image); }));
     x.tap("Escape");
     EXPECT_EQ(app->wait(20), 0) << app->standardError();
 
-    Rgb image;
-    ASSERT_TRUE(readImage(shot.string(), image));
     EXPECT_EQ(image.width, 1024);
     EXPECT_EQ(image.height, 768);
     EXPECT_GT(image.count(0, 0, image.width, image.height, [](int r, int g, int b) { return r + g + b > 0; }), 0)
@@ -130,12 +130,9 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     // The statistics overlay, bottom left.
     EXPECT_GT(image.count(0, 640, 300, 768, isStatsText), 100);
     // The tiled floor fills the lower half with light and dark grey; the sky above the horizon is black.
-    const auto lightGrey = [](int r, int g, int b) { return r > 140 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
-    const auto darkGrey = [](int r, int g, int b)
-    { return r > 60 && r < 120 && std::abs(r - g) < 25 && std::abs(g - b) < 25; };
-    EXPECT_GT(image.count(0, 400, 1024, 640, lightGrey), 50000);
-    EXPECT_GT(image.count(0, 400, 1024, 640, darkGrey), 50000);
-    EXPECT_EQ(image.count(300, 160, 760, 300, lightGrey), 0);
+    EXPECT_GT(image.count(0, 400, 1024, 640, isLightGrey), 50000);
+    EXPECT_GT(image.count(0, 400, 1024, 640, isDarkGrey), 50000);
+    EXPECT_EQ(image.count(300, 160, 760, 300, isLightGrey), 0);
 
     const std::string text = log();
     EXPECT_NE(text.find("*** Initializing OIS ***"), std::string::npos);

@@ -53,7 +53,7 @@ Window findByTitle(Display* d, Window w, const std::string& title)
 }
 } // namespace
 
-XSession::XSession()
+XSession::XSession(const std::vector<std::string>& serverArgs)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -66,8 +66,14 @@ XSession::XSession()
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,          "-screen", "0",
+                                         "1280x1024x24", "-noreset",   "-nolisten", "tcp"};
+        args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -120,6 +126,43 @@ unsigned long XSession::waitForWindow(const std::string& title, double seconds)
         sleepFor(0.1);
     }
     return 0;
+}
+
+bool XSession::capture(unsigned long window, Rgb& out)
+{
+    Display* d = dpy(mConnection);
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, window, &attrs) || attrs.map_state != IsViewable)
+        return false;
+    XImage* image = XGetImage(d, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    out.width = attrs.width;
+    out.height = attrs.height;
+    out.data.resize(static_cast<size_t>(out.width) * out.height * 3);
+    unsigned char* p = out.data.data();
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            *p++ = static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            *p++ = static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            *p++ = static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+bool waitUntil(double seconds, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        sleepFor(0.1);
+    }
+    return true;
 }
 
 void XSession::focus(unsigned long window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -8,7 +9,8 @@
 class XSession
 {
 public:
-    XSession();
+    /// serverArgs: further Xvfb options, e.g. {"-fp", "built-ins"} for a server without font files.
+    explicit XSession(const std::vector<std::string>& serverArgs = {});
     ~XSession();
 
     /// The display name, e.g. ":5".
@@ -17,6 +19,10 @@ public:
 
     /// Waits up to `seconds` for a top-level window with this exact title; 0 when none appeared.
     unsigned long waitForWindow(const std::string& title, double seconds);
+    /// Reads what the window shows (as 8-bit RGB); false when it cannot be read.
+    bool capture(unsigned long window, struct Rgb& out);
+    /// Captures the window until `shows` holds for the picture, for up to `seconds`; false on time-out.
+    template <class F> bool waitForPicture(unsigned long window, F shows, double seconds);
     /// Gives the window the keyboard focus.
     void focus(unsigned long window);
     /// Presses and releases a key (X keysym name such as "Escape", "Print", "q"), with a pause between so that a
@@ -69,3 +75,12 @@ struct Rgb
     }
 };
 bool readImage(const std::string& path, Rgb& out);
+
+/// Waits, polling every tenth of a second, until `done()` holds or `seconds` pass; returns the last `done()`.
+bool waitUntil(double seconds, const std::function<bool()>& done);
+
+template <class F> bool XSession::waitForPicture(unsigned long window, F shows, double seconds)
+{
+    Rgb picture;
+    return waitUntil(seconds, [&] { return capture(window, picture) && shows(picture); });
+}

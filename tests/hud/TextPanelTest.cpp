@@ -1,5 +1,5 @@
 #include "hud/TextPanel.h"
-#include "../app/HeadlessRoot.h"
+#include "engine/HeadlessEngine.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { overlays.reset(); }
 
-    HeadlessRoot engine;
+    zelvane::HeadlessEngine engine;
     std::unique_ptr<Ogre::OverlaySystem> overlays;
 };
 

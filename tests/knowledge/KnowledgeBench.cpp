@@ -4,6 +4,7 @@
 
 #include "knowledge/Catalogue.h"
 #include "knowledge/Ontology.h"
+#include "tools/kb/KbCommands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
+#include <sstream>
 #include <unistd.h>
 #include <utility>
 
@@ -97,6 +100,20 @@ void loadCatalogueOnly(benchmark::State& state, LookupMode mode)
         state.ResumeTiming();
     }
 }
+/// `zelvane-kb dump` as people run it on both files (loading included), its output thrown away.
+void dumpKnowledge(benchmark::State& state)
+{
+    const KnowledgeFiles& files = filesFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    struct Discard : std::streambuf
+    {
+        int overflow(int c) override { return c; }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    } discard;
+    std::ostream out(&discard);
+    std::ostringstream err;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runDump({"--ontology", files.ontology, "--catalogue", files.catalogue}, out, err));
+}
 } // namespace
 
 // Each load is timed alone and repeated, so both sizes are measured the same way: the first repetition on a
@@ -124,5 +141,12 @@ BENCHMARK_CAPTURE(loadCatalogueOnly, linear_scan, LookupMode::LinearScan)
     ->Args({10000, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+BENCHMARK(dumpKnowledge)
+    ->Args({1000, 10000})
+    ->Args({10000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 BENCHMARK_MAIN();

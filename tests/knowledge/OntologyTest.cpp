@@ -200,22 +200,23 @@ TEST(OntologyReading, RangeLogSumKeepsInfinityAndNotANumber)
 
 TEST(OntologyRooms, ActionWordsMatchExactly)
 {
-    EXPECT_EQ(parseActionVerb("CLEAR"), 0);
-    EXPECT_EQ(parseActionVerb("PLACE"), 1);
-    EXPECT_EQ(parseActionVerb("SORT"), 2);
-    EXPECT_EQ(parseActionCardinality("ONE"), 0);
-    EXPECT_EQ(parseActionCardinality("FEW"), 1);
-    EXPECT_EQ(parseActionCardinality("MANY"), 2);
-    EXPECT_EQ(parseActionCardinality("DONT_CARE"), 3);
-    EXPECT_EQ(parseActionPreposition("ON"), 0);
-    EXPECT_EQ(parseActionPreposition("AT"), 1);
-    EXPECT_EQ(parseActionPreposition("IN"), 2);
-    for (const std::string text : {"clear", "Place", "SORT ", " ON", "", "DONT CARE", "IN\n", "one"})
+    struct Case
     {
-        EXPECT_EQ(parseActionVerb(text), -1) << text;
-        EXPECT_EQ(parseActionCardinality(text), -1) << text;
-        EXPECT_EQ(parseActionPreposition(text), -1) << text;
-    }
+        ActionWordKind kind;
+        const char* word;
+        int code;
+    };
+    for (const Case& c : {Case{ActionWordKind::Verb, "CLEAR", 0}, Case{ActionWordKind::Verb, "PLACE", 1},
+                          Case{ActionWordKind::Verb, "SORT", 2}, Case{ActionWordKind::Cardinality, "ONE", 0},
+                          Case{ActionWordKind::Cardinality, "FEW", 1}, Case{ActionWordKind::Cardinality, "MANY", 2},
+                          Case{ActionWordKind::Cardinality, "DONT_CARE", 3}, Case{ActionWordKind::Preposition, "ON", 0},
+                          Case{ActionWordKind::Preposition, "AT", 1}, Case{ActionWordKind::Preposition, "IN", 2},
+                          Case{ActionWordKind::Verb, "ON", -1}, Case{ActionWordKind::Preposition, "SORT", -1}})
+        EXPECT_EQ(parseActionWord(c.kind, c.word), c.code) << c.word;
+    for (const std::string text : {"clear", "Place", "SORT ", " ON", "", "DONT CARE", "IN\n", "one"})
+        for (ActionWordKind kind : {ActionWordKind::Verb, ActionWordKind::Cardinality, ActionWordKind::Preposition})
+            EXPECT_EQ(parseActionWord(kind, text), -1) << text;
+    EXPECT_EQ(actionWordChoices(ActionWordKind::Cardinality), "ONE, FEW, MANY or DONT_CARE");
 }
 
 TEST(OntologyRooms, InvalidActionEndsItsFunction)

@@ -1,11 +1,11 @@
 // The kit with the engine (headless): bodies on scene nodes, meshes from entities, the debug display.
 
+#include "engine/HeadlessEngine.h"
 #include "physics/Body.h"
 #include "physics/EntityInformer.h"
 #include "physics/Geometry.h"
 #include "physics/StepHandler.h"
 #include "physics/World.h"
-#include "tests/support/HeadlessOgre.h"
 #include "tools/meshgen/MeshWriter.h"
 #include "tools/meshgen/Objects.h"
 
@@ -25,7 +25,7 @@ using OgreOde::World;
 
 struct PhysicsScene : ::testing::Test
 {
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     Ogre::SceneManager* scene = ogre.sceneManager();
     std::unique_ptr<World> world;
     std::unique_ptr<OgreOde::StepHandler> handler;

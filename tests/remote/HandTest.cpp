@@ -13,7 +13,7 @@
 #include "room/CollisionAnswer.h"
 #include "room/PhysicsWorld.h"
 #include "room/RoomObject.h"
-#include "tests/support/HeadlessOgre.h"
+#include "engine/HeadlessEngine.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -68,7 +68,7 @@ const std::vector<std::pair<int, int>> kDotsToTheSide = {{370, 380}, {420, 380}}
 struct HandFixture : ::testing::Test
 {
     std::filesystem::path previousDirectory = std::filesystem::current_path();
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     Ogre::SceneManager* scene = nullptr;
     RoomLog roomLog;
     HeldContacts contacts;

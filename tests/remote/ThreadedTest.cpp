@@ -11,8 +11,10 @@
 #include <sstream>
 #include <thread>
 
-// One thread sets edges as fast as it can, the other takes them: no edge is handled twice, and when the last
-// edge was a release the consumer ends up with the button up.
+// One thread sets edges as fast as it can, the other takes them and handles them as the pipeline does (the press,
+// then the release). Whatever the interleaving, the handled edges stay consistent: after each one, presses minus
+// releases is 0 or 1 (never a release of a button that is up, never a press of one that is down), and at the end,
+// when the last edge was a release, 0.
 TEST(ThreadedFlags, EdgesSurviveConcurrentTaking)
 {
     ButtonFlags flags;
@@ -29,30 +31,36 @@ TEST(ThreadedFlags, EdgesSurviveConcurrentTaking)
             }
             done = true;
         });
-    int presses = 0, releases = 0;
-    bool upHeld = false;
+    long presses = 0, releases = 0, takes = 0, broken = 0;
+    auto check = [&]
+    {
+        const long balance = presses - releases;
+        if (balance != 0 && balance != 1 && broken++ == 0)
+            ADD_FAILURE() << "in take " << takes << ": " << presses << " presses, " << releases << " releases";
+    };
     auto take = [&]
     {
         const std::uint8_t edges = flags.takeEdges(ButtonUp);
+        ++takes;
         if (edges & ButtonFlags::Pressed)
         {
             ++presses;
-            upHeld = true;
+            check();
         }
         if (edges & ButtonFlags::Released)
         {
             ++releases;
-            upHeld = false;
+            check();
         }
     };
     while (!done)
         take();
     kit.join();
     take();
-    EXPECT_FALSE(upHeld);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(presses, releases) << "the last edge was a release";
     EXPECT_GE(presses, 1);
     EXPECT_LE(presses, kCycles);
-    EXPECT_LE(releases, kCycles);
     EXPECT_EQ(flags.takeEdges(ButtonA), ButtonFlags::Pressed | ButtonFlags::Released);
 }
 

@@ -1,6 +1,7 @@
 // The room's answer to contacts, with real bodies on scene nodes (headless engine).
 
 #include "room/CollisionAnswer.h"
+#include "engine/HeadlessEngine.h"
 #include "physics/Body.h"
 #include "physics/Contact.h"
 #include "physics/Geometry.h"
@@ -8,7 +9,6 @@
 #include "physics/World.h"
 #include "room/PhysicsWorld.h"
 #include "tests/physics/Shapes.h"
-#include "tests/support/HeadlessOgre.h"
 
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -35,7 +35,7 @@ struct RoomListener : OgreOde::CollisionListener
 
 struct CollisionAnswer : ::testing::Test
 {
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     Ogre::SceneManager* scene = ogre.sceneManager();
     RoomListener listener;
     std::unique_ptr<OgreOde::World> world{createPhysicsWorld(scene, &listener)};

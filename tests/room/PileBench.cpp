@@ -5,6 +5,7 @@
 // Prints, per N and implementation, the mean CPU time per sub-step over the whole fall and over the settled last
 // second, and the kit's cost relative to plain ODE.
 
+#include "engine/HeadlessEngine.h"
 #include "knowledge/Catalogue.h"
 #include "physics/Body.h"
 #include "physics/Contact.h"
@@ -15,7 +16,6 @@
 #include "room/MassFile.h"
 #include "room/PhysicsWorld.h"
 #include "room/RoomObject.h"
-#include "tests/support/HeadlessOgre.h"
 
 #include <OgreEntity.h>
 #include <OgreMath.h>
@@ -41,9 +41,25 @@ constexpr int kSubSteps = 1400;    // 7 s: the fall, the pile-up and a settled l
 constexpr int kSettledSteps = 200; // the last second
 constexpr int kRepeats = 2;        // each implementation this often, alternating; the best run counts
 
-const char* const kObjects[] = {"chair", "table",   "stool", "mug",    "plate",  "bowl",        "glass",  "bottle",
-                                "pan",   "book",    "lamp",  "laptop", "pencil", "box",         "bin",    "vase",
-                                "plant", "cushion", "ball",  "shoe",   "hammer", "screwdriver", "wrench", "toolbox"};
+/// The room objects of the catalogue, except the remote's model.
+std::vector<std::string> roomObjects()
+{
+    Ontology ontology;
+    Catalogue catalogue;
+    CatalogueLoadLog log;
+    log.printConsole = false;
+    loadCatalogue(ZELVANE_RUN_DIR "/Media/Untidy/GeneralLibrarydata4.txt", catalogue, ontology, log);
+    std::vector<std::pair<int, std::string>> entries;
+    for (const auto& group : catalogue.groups())
+        for (const auto& entry : group->entries)
+            if (entry->name != "wii")
+                entries.emplace_back(entry->index, entry->name);
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.second);
+    return names;
+}
 
 double cpuSeconds()
 {
@@ -65,13 +81,14 @@ std::vector<Placement> makePile(int count)
 {
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> unit(0, 1);
+    static const std::vector<std::string> objects = roomObjects();
     std::vector<Placement> pile;
     float height[9];
     std::fill(std::begin(height), std::end(height), 1.0f);
     for (int i = 0; i < count; ++i)
     {
         Placement p;
-        p.object = kObjects[i % (sizeof(kObjects) / sizeof(kObjects[0]))];
+        p.object = objects[static_cast<size_t>(i) % objects.size()];
         const float radius =
             Ogre::MeshManager::getSingleton().load(p.object + ".mesh", Ogre::RGN_DEFAULT)->getBoundingSphereRadius();
         const int column = i % 9;
@@ -106,7 +123,7 @@ struct PileListener : OgreOde::CollisionListener
     }
 };
 
-Timing runKit(const std::vector<Placement>& pile, zelvane::test::HeadlessOgre& ogre)
+Timing runKit(const std::vector<Placement>& pile, zelvane::HeadlessEngine& ogre)
 {
     PileListener listener;
     dRandSetSeed(1); // the solver shuffles constraints with ODE's generator: same seed, same run as plain ODE
@@ -270,7 +287,7 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = {10, 50, 100, 200};
     std::filesystem::current_path(ZELVANE_RUN_DIR); // mass files are read relative to the run folder
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     ogre.addMediaLocations(ZELVANE_RUN_DIR);
 
     std::printf("%5s  %-7s  %12s  %12s  %9s  %s\n", "N", "impl", "ms/sub-step", "ms settled", "contacts",

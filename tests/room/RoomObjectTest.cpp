@@ -2,6 +2,7 @@
 // falling onto the floor.
 
 #include "room/RoomObject.h"
+#include "engine/HeadlessEngine.h"
 #include "knowledge/Catalogue.h"
 #include "knowledge/Ontology.h"
 #include "physics/Body.h"
@@ -15,7 +16,6 @@
 #include "room/CollisionAnswer.h"
 #include "room/MassFile.h"
 #include "room/PhysicsWorld.h"
-#include "tests/support/HeadlessOgre.h"
 #include "tools/meshgen/MeshWriter.h"
 #include "tools/meshgen/Objects.h"
 
@@ -57,7 +57,7 @@ struct Room : ::testing::Test
 {
     std::filesystem::path previousDirectory = std::filesystem::current_path();
     std::filesystem::path scratch;
-    zelvane::test::HeadlessOgre ogre;
+    zelvane::HeadlessEngine ogre;
     Ogre::SceneManager* scene = nullptr;
     RoomLog log;
     NoHeldObject listener;

@@ -1,11 +1,16 @@
 #include "tools/kb/KbCommands.h"
 
+#include "tools/kb/JsonStream.h"
+
 #include "knowledge/KnowledgeCheck.h"
 #include "knowledge/KnowledgeDiagnostic.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 
 namespace
 {
@@ -42,44 +47,50 @@ struct Options
     bool help = false;
 };
 
-/// Accepts `--name VALUE`, `--name=VALUE` and `--help`/`-h`; anything else is an error written to `err`.
+/// Accepts `--name VALUE`, `--name=VALUE` (the last one given counts) and `--help`/`-h`; anything else is an error
+/// written to `err`.
 bool parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& names, Options& options,
                   std::ostream& err)
 {
-    for (std::size_t i = 0; i < args.size(); ++i)
+    CLI::App app;
+    app.set_help_flag();
+    app.add_flag("-h,--help", options.help);
+    std::map<std::string, std::string> values;
+    std::vector<CLI::Option*> given;
+    for (const std::string& name : names)
+        given.push_back(
+            app.add_option("--" + name, values[name])->multi_option_policy(CLI::MultiOptionPolicy::TakeLast));
+    app.allow_extras();
+    std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes the arguments last first
+    try
     {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h")
-        {
-            options.help = true;
-            continue;
-        }
-        std::string name = arg;
-        std::string value;
-        bool hasValue = false;
-        const std::size_t equals = arg.find('=');
-        if (equals != std::string::npos)
-        {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
-        }
-        if (name.rfind("--", 0) != 0 || std::find(names.begin(), names.end(), name.substr(2)) == names.end())
-        {
-            err << "zelvane-kb: unknown argument '" << arg << "'\n";
-            return false;
-        }
-        if (!hasValue)
-        {
-            if (i + 1 >= args.size())
-            {
-                err << "zelvane-kb: " << name << " needs a value\n";
-                return false;
-            }
-            value = args[++i];
-        }
-        options.values[name.substr(2)] = value;
+        app.parse(reversed);
     }
+    catch (const CLI::ArgumentMismatch& error)
+    {
+        // The option given last, without its value.
+        const auto missing =
+            std::find_if(given.begin(), given.end(),
+                         [&](const CLI::Option* option) { return !args.empty() && args.back() == option->get_name(); });
+        if (missing != given.end())
+            err << "zelvane-kb: " << (*missing)->get_name() << " needs a value\n";
+        else
+            err << "zelvane-kb: " << error.what() << "\n";
+        return false;
+    }
+    catch (const CLI::ParseError& error)
+    {
+        err << "zelvane-kb: " << error.what() << "\n";
+        return false;
+    }
+    if (!app.remaining().empty())
+    {
+        err << "zelvane-kb: unknown argument '" << app.remaining().front() << "'\n";
+        return false;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        if (given[i]->count() > 0)
+            options.values[names[i]] = values[names[i]];
     return true;
 }
 
@@ -97,22 +108,6 @@ KbJson floatingToJson(double value)
     if (std::isinf(value))
         return value < 0 ? "-Infinity" : "Infinity";
     return value;
-}
-
-KbJson pairsToJson(const std::vector<AttributePair>& pairs)
-{
-    KbJson list = KbJson::array();
-    for (const AttributePair& pair : pairs)
-        list.push_back(KbJson::array({pair.first, pair.second}));
-    return list;
-}
-
-KbJson measuresToJson(const std::vector<NamedMeasure>& measures)
-{
-    KbJson list = KbJson::array();
-    for (const NamedMeasure& measure : measures)
-        list.push_back(KbJson{{"name", measure.name}, {"measure", measure.measure}});
-    return list;
 }
 
 void sortByLine(std::vector<KnowledgeDiagnostic>& diagnostics)
@@ -139,89 +134,187 @@ std::string kbUsage()
            "'zelvane-kb <command> --help' describes a command.\n";
 }
 
+namespace
+{
+void writePairs(JsonStream& json, const std::vector<AttributePair>& pairs)
+{
+    json.beginArray();
+    for (const AttributePair& pair : pairs)
+    {
+        json.beginArray();
+        json.value(pair.first).value(pair.second);
+        json.endArray();
+    }
+    json.endArray();
+}
+
+void writeMeasures(JsonStream& json, const std::vector<NamedMeasure>& measures)
+{
+    json.beginArray();
+    for (const NamedMeasure& measure : measures)
+    {
+        json.beginObject();
+        json.key("name").value(measure.name);
+        json.key("measure").value(measure.measure);
+        json.endObject();
+    }
+    json.endArray();
+}
+
+void writeRoom(JsonStream& json, const OntologyRoom& room)
+{
+    json.beginObject();
+    json.key("name").value(room.name);
+    json.key("items").list(room.items);
+    json.key("functions").beginArray();
+    for (const RoomFunction& function : room.functions)
+    {
+        json.beginObject();
+        json.key("name").value(function.name);
+        json.key("actions").beginArray();
+        for (const FunctionAction& action : function.actions)
+        {
+            json.beginObject();
+            json.key("verb").value(static_cast<int>(action.verb));
+            json.key("subject").value(action.subject);
+            json.key("cardinality").value(static_cast<int>(action.cardinality));
+            json.key("object").value(action.object);
+            json.key("preposition").value(static_cast<int>(action.preposition));
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+void writeElement(JsonStream& json, const OntologyElement& element)
+{
+    json.beginObject();
+    json.key("name").value(element.name);
+    json.key("similar").list(element.similar);
+    json.key("associations").beginArray();
+    for (const ElementAssociation& association : element.associations)
+    {
+        json.beginObject();
+        json.key("object").value(association.object);
+        json.key("context").value(association.context);
+        json.key("strength").value(association.strength);
+        json.key("cardinality").value(association.cardinality);
+        json.key("orientation").value(association.orientation);
+        json.key("distance").value(association.distance);
+        json.key("measure").value(association.measure);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("aliases").list(element.aliases);
+    json.key("couldContain").list(element.couldContain);
+    json.key("potentialContainers");
+    writeMeasures(json, element.potentialContainers);
+    json.key("locations");
+    writeMeasures(json, element.locations);
+    json.key("countPotential").value(element.countPotential);
+    json.key("archetypeCountPotential").value(element.archetypeCountPotential);
+    json.key("scaleFactor").value(element.scaleFactor);
+    json.key("shapeType").value(element.shapeType);
+    json.key("macroSymmetry").value(element.macroSymmetry);
+    json.key("microSymmetry").value(element.microSymmetry);
+    json.key("isPrimitive").value(element.isPrimitive);
+    json.key("classificationCount").value(element.classificationCount);
+    json.key("classifications").beginArray();
+    for (const ElementClassification& classification : element.classifications)
+    {
+        json.beginObject();
+        json.key("type").value(classification.type);
+        json.key("range").value(classification.range);
+        json.key("value").value(classification.value);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("rangeLogSum").value(floatingToJson(element.rangeLogSum));
+    json.key("instances").beginArray();
+    for (const ElementInstance& instance : element.instances)
+    {
+        json.beginObject();
+        json.key("objectName").value(instance.objectName);
+        json.key("attributes");
+        writePairs(json, instance.attributes);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+void writeEntry(JsonStream& json, const CatalogueEntry& entry)
+{
+    json.beginObject();
+    json.key("name").value(entry.name);
+    json.key("category").value(entry.category);
+    json.key("attributes");
+    writePairs(json, entry.attributes);
+    json.key("mesh").value(entry.mesh);
+    json.key("massFile").value(entry.massFile);
+    json.key("code").value(entry.code);
+    json.key("index").value(entry.index);
+    json.key("scaleFlag").value(entry.scaleFlag);
+    json.key("shapeType").value(entry.shapeType);
+    json.key("macroSymmetry").value(entry.macroSymmetry);
+    json.key("microSymmetry").value(entry.microSymmetry);
+    json.endObject();
+}
+
+/// Reads back what a writer streamed, for callers that want the document.
+template <class F> KbJson document(F write)
+{
+    std::ostringstream text;
+    JsonStream json(text);
+    write(json);
+    return KbJson::parse(text.str());
+}
+} // namespace
+
+void writeOntologyJson(JsonStream& json, const Ontology& ontology)
+{
+    json.beginObject();
+    json.key("rooms").beginArray();
+    for (const OntologyRoom& room : ontology.rooms)
+        writeRoom(json, room);
+    json.endArray();
+    json.key("elements").beginArray();
+    for (const auto& element : ontology.elements)
+        writeElement(json, *element);
+    json.endArray();
+    json.endObject();
+}
+
+void writeCatalogueJson(JsonStream& json, const Catalogue& catalogue)
+{
+    json.beginObject();
+    json.key("entryCount").value(catalogue.entryCount);
+    json.key("groups").beginArray();
+    for (const auto& group : catalogue.groups())
+    {
+        json.beginObject();
+        json.key("name").value(group->name);
+        json.key("entries").beginArray();
+        for (const auto& entry : group->entries)
+            writeEntry(json, *entry);
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
 KbJson ontologyToJson(const Ontology& ontology)
 {
-    KbJson rooms = KbJson::array();
-    for (const OntologyRoom& room : ontology.rooms)
-    {
-        KbJson functions = KbJson::array();
-        for (const RoomFunction& function : room.functions)
-        {
-            KbJson actions = KbJson::array();
-            for (const FunctionAction& action : function.actions)
-                actions.push_back(KbJson{{"verb", static_cast<int>(action.verb)},
-                                         {"subject", action.subject},
-                                         {"cardinality", static_cast<int>(action.cardinality)},
-                                         {"object", action.object},
-                                         {"preposition", static_cast<int>(action.preposition)}});
-            functions.push_back(KbJson{{"name", function.name}, {"actions", actions}});
-        }
-        rooms.push_back(KbJson{{"name", room.name}, {"items", room.items}, {"functions", functions}});
-    }
-
-    KbJson elements = KbJson::array();
-    for (const auto& element : ontology.elements)
-    {
-        KbJson associations = KbJson::array();
-        for (const ElementAssociation& association : element->associations)
-            associations.push_back(KbJson{{"object", association.object},
-                                          {"context", association.context},
-                                          {"strength", association.strength},
-                                          {"cardinality", association.cardinality},
-                                          {"orientation", association.orientation},
-                                          {"distance", association.distance},
-                                          {"measure", association.measure}});
-        KbJson classifications = KbJson::array();
-        for (const ElementClassification& classification : element->classifications)
-            classifications.push_back(KbJson{
-                {"type", classification.type}, {"range", classification.range}, {"value", classification.value}});
-        KbJson instances = KbJson::array();
-        for (const ElementInstance& instance : element->instances)
-            instances.push_back(
-                KbJson{{"objectName", instance.objectName}, {"attributes", pairsToJson(instance.attributes)}});
-        elements.push_back(KbJson{{"name", element->name},
-                                  {"similar", element->similar},
-                                  {"associations", associations},
-                                  {"aliases", element->aliases},
-                                  {"couldContain", element->couldContain},
-                                  {"potentialContainers", measuresToJson(element->potentialContainers)},
-                                  {"locations", measuresToJson(element->locations)},
-                                  {"countPotential", element->countPotential},
-                                  {"archetypeCountPotential", element->archetypeCountPotential},
-                                  {"scaleFactor", element->scaleFactor},
-                                  {"shapeType", element->shapeType},
-                                  {"macroSymmetry", element->macroSymmetry},
-                                  {"microSymmetry", element->microSymmetry},
-                                  {"isPrimitive", element->isPrimitive},
-                                  {"classificationCount", element->classificationCount},
-                                  {"classifications", classifications},
-                                  {"rangeLogSum", floatingToJson(element->rangeLogSum)},
-                                  {"instances", instances}});
-    }
-    return KbJson{{"rooms", rooms}, {"elements", elements}};
+    return document([&](JsonStream& json) { writeOntologyJson(json, ontology); });
 }
 
 KbJson catalogueToJson(const Catalogue& catalogue)
 {
-    KbJson groups = KbJson::array();
-    for (const auto& group : catalogue.groups())
-    {
-        KbJson entries = KbJson::array();
-        for (const auto& entry : group->entries)
-            entries.push_back(KbJson{{"name", entry->name},
-                                     {"category", entry->category},
-                                     {"attributes", pairsToJson(entry->attributes)},
-                                     {"mesh", entry->mesh},
-                                     {"massFile", entry->massFile},
-                                     {"code", entry->code},
-                                     {"index", entry->index},
-                                     {"scaleFlag", entry->scaleFlag},
-                                     {"shapeType", entry->shapeType},
-                                     {"macroSymmetry", entry->macroSymmetry},
-                                     {"microSymmetry", entry->microSymmetry}});
-        groups.push_back(KbJson{{"name", group->name}, {"entries", entries}});
-    }
-    return KbJson{{"entryCount", catalogue.entryCount}, {"groups", groups}};
+    return document([&](JsonStream& json) { writeCatalogueJson(json, catalogue); });
 }
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -297,9 +390,16 @@ int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (anyFileUnreadable(report))
         return 2;
 
-    const KbJson dump{
-        {"console", log.console}, {"ontology", ontologyToJson(ontology)}, {"catalogue", catalogueToJson(catalogue)}};
+    // Written as it goes: a large knowledge base would otherwise be held a second time as a JSON document.
     // Catalogue words are bytes, not necessarily UTF-8: invalid sequences are written as U+FFFD.
-    out << dump.dump(1, ' ', false, KbJson::error_handler_t::replace) << '\n';
+    JsonStream json(out);
+    json.beginObject();
+    json.key("console").list(log.console);
+    json.key("ontology");
+    writeOntologyJson(json, ontology);
+    json.key("catalogue");
+    writeCatalogueJson(json, catalogue);
+    json.endObject();
+    out << '\n';
     return 0;
 }

@@ -12,9 +12,14 @@
 /// JSON with keys kept in the order they are written.
 using KbJson = nlohmann::ordered_json;
 
+class JsonStream;
+
 /// The ontology as `zelvane-kb dump` writes it: {"rooms": [...], "elements": [...]}.
-KbJson ontologyToJson(const Ontology& ontology);
+void writeOntologyJson(JsonStream& json, const Ontology& ontology);
 /// The catalogue as `zelvane-kb dump` writes it: {"entryCount": N, "groups": [...]}.
+void writeCatalogueJson(JsonStream& json, const Catalogue& catalogue);
+/// The same as documents, for comparing (the dump itself streams).
+KbJson ontologyToJson(const Ontology& ontology);
 KbJson catalogueToJson(const Catalogue& catalogue);
 
 /// `zelvane-kb check [--ontology F] [--catalogue F] [--media DIR]`: the author's report on `out`.

@@ -11,15 +11,13 @@
 #include "physics/MassProperties.h"
 #include "physics/MeshTriangles.h"
 
+#include "engine/HeadlessEngine.h"
 #include <OgreDataStream.h>
-#include <OgreDefaultHardwareBufferManager.h>
+
 #include <OgreException.h>
-#include <OgreLogManager.h>
-#include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
-#include <OgreRoot.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,32 +37,15 @@ int usage()
 /// Reads the mesh file into an engine without a render system and returns its mass properties.
 OgreOde::MassProperties measure(const std::string& path, double density)
 {
-    auto log = std::make_unique<Ogre::LogManager>();
-    log->createLog("massprops.log", true, false, true);
-    OgreOde::MassProperties result;
-    {
-        auto root = std::make_unique<Ogre::Root>("", "", "");
-        auto buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
-        Ogre::MaterialManager::getSingleton().initialise();
-        try
-        {
-            auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-            if (!*file)
-                OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "cannot open " + path, "massprops");
-            Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(path, file.get(), false));
-            Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual("massprops", Ogre::RGN_DEFAULT);
-            Ogre::MeshSerializer().importMesh(stream, mesh.get());
-            const OgreOde::MeshTriangles triangles = OgreOde::extractMeshTriangles(*mesh);
-            result = OgreOde::computeMassProperties(triangles.vertices, triangles.indices, density);
-        }
-        catch (...)
-        {
-            Ogre::MeshManager::getSingleton().removeAll();
-            throw;
-        }
-        Ogre::MeshManager::getSingleton().removeAll();
-    }
-    return result;
+    zelvane::HeadlessEngine engine; // releases the mesh on the way out, thrown or not
+    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    if (!*file)
+        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "cannot open " + path, "massprops");
+    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(path, file.get(), false));
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual("massprops", Ogre::RGN_DEFAULT);
+    Ogre::MeshSerializer().importMesh(stream, mesh.get());
+    const OgreOde::MeshTriangles triangles = OgreOde::extractMeshTriangles(*mesh);
+    return OgreOde::computeMassProperties(triangles.vertices, triangles.indices, density);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tools/meshgen/Objects.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <OgreMath.h>
 
 namespace zelvane::meshgen
@@ -336,38 +339,56 @@ Model cubeModel(Ogre::Real edge, const std::string& material)
     return m;
 }
 
-std::vector<NamedModel> buildRoomModels()
+namespace
 {
-    std::vector<NamedModel> models = {
-        {"chair.mesh", chair()},
-        {"table.mesh", table()},
-        {"stool.mesh", stool()},
-        {"mug.mesh", mug()},
-        {"plate.mesh", plate()},
-        {"bowl.mesh", bowl()},
-        {"glass.mesh", glass()},
-        {"bottle.mesh", bottle()},
-        {"pan.mesh", pan()},
-        {"book.mesh", book()},
-        {"lamp.mesh", lamp()},
-        {"laptop.mesh", laptop()},
-        {"pencil.mesh", pencil()},
-        {"box.mesh", cardboardBox()},
-        {"bin.mesh", bin()},
-        {"vase.mesh", vase()},
-        {"plant.mesh", plant()},
-        {"cushion.mesh", cushion()},
-        {"ball.mesh", ball()},
-        {"shoe.mesh", shoe()},
-        {"hammer.mesh", hammer()},
-        {"wii.mesh", remote()},
-        {"screwdriver.mesh", screwdriver()},
-        {"wrench.mesh", wrench()},
-        {"toolbox.mesh", toolbox()},
+using Builder = Model (*)();
+/// Every object the generator can model, by mesh file name.
+const std::vector<std::pair<std::string, Builder>>& builders()
+{
+    static const std::vector<std::pair<std::string, Builder>> all = {
+        {"chair.mesh", chair},
+        {"table.mesh", table},
+        {"stool.mesh", stool},
+        {"mug.mesh", mug},
+        {"plate.mesh", plate},
+        {"bowl.mesh", bowl},
+        {"glass.mesh", glass},
+        {"bottle.mesh", bottle},
+        {"pan.mesh", pan},
+        {"book.mesh", book},
+        {"lamp.mesh", lamp},
+        {"laptop.mesh", laptop},
+        {"pencil.mesh", pencil},
+        {"box.mesh", cardboardBox},
+        {"bin.mesh", bin},
+        {"vase.mesh", vase},
+        {"plant.mesh", plant},
+        {"cushion.mesh", cushion},
+        {"ball.mesh", ball},
+        {"shoe.mesh", shoe},
+        {"hammer.mesh", hammer},
+        {"wii.mesh", remote},
+        {"screwdriver.mesh", screwdriver},
+        {"wrench.mesh", wrench},
+        {"toolbox.mesh", toolbox},
     };
-    // Bodies turn about their origin and take it as their centre of mass.
-    for (NamedModel& named : models)
-        named.model.centreOnVolume();
+    return all;
+}
+} // namespace
+
+std::vector<NamedModel> buildRoomModels(const std::vector<std::string>& meshes)
+{
+    std::vector<NamedModel> models;
+    for (const std::string& mesh : meshes)
+    {
+        const auto found = std::find_if(builders().begin(), builders().end(),
+                                        [&](const std::pair<std::string, Builder>& b) { return b.first == mesh; });
+        if (found == builders().end())
+            throw std::invalid_argument("no model for " + mesh);
+        models.push_back({mesh, found->second()});
+        // Bodies turn about their origin and take it as their centre of mass.
+        models.back().model.centreOnVolume();
+    }
     models.push_back({"plane.mesh", floorTile()});
     return models;
 }

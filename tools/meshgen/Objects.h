@@ -15,8 +15,9 @@ struct NamedModel
     Model model;
 };
 
-/// Every object of the room (each closed, centred on its volume) and the floor tile "plane.mesh".
-std::vector<NamedModel> buildRoomModels();
+/// The room objects of these mesh names (each closed, centred on its volume; the catalogue names them), then the
+/// floor tile "plane.mesh". Throws std::invalid_argument for a mesh the generator has no model for.
+std::vector<NamedModel> buildRoomModels(const std::vector<std::string>& meshes);
 
 /// A closed cube of the given edge length centred on the origin, one material (for tests).
 Model cubeModel(Ogre::Real edge, const std::string& material);

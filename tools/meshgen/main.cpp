@@ -1,17 +1,19 @@
 // zelvane-meshgen: writes the room's object meshes and the floor tile as .mesh files.
-//   zelvane-meshgen [--materials DIR] [--verbose] OUTDIR
+//   zelvane-meshgen --catalogue FILE [--materials DIR] [--verbose] OUTDIR
+// Writes the mesh of every catalogue entry (the catalogue is the one list of room objects) and the floor tile.
 // With --materials the material scripts in DIR are parsed and every material a mesh names must be defined there.
 
 #include "tools/meshgen/MeshWriter.h"
 #include "tools/meshgen/Objects.h"
 
-#include <OgreDefaultHardwareBufferManager.h>
+#include "engine/HeadlessEngine.h"
+#include "knowledge/Catalogue.h"
+
 #include <OgreException.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
-#include <OgreRoot.h>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,11 +25,32 @@ const char* const kGroup = "ZelvaneMeshgen";
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zelvane-meshgen [--materials DIR] [--verbose] OUTDIR\n");
+    std::fprintf(stderr, "usage: zelvane-meshgen --catalogue FILE [--materials DIR] [--verbose] OUTDIR\n");
     return 2;
 }
 
-int run(const std::string& materials, const std::string& outDir, bool verbose)
+/// The mesh of each catalogue entry, in the catalogue's order, each once.
+std::vector<std::string> catalogueMeshes(const std::string& file)
+{
+    Ontology ontology;
+    Catalogue catalogue;
+    CatalogueLoadLog log;
+    log.printConsole = false;
+    if (!loadCatalogue(file, catalogue, ontology, log))
+        throw std::runtime_error("cannot read the catalogue " + file);
+    std::vector<std::pair<int, std::string>> entries;
+    for (const auto& group : catalogue.groups())
+        for (const auto& entry : group->entries)
+            entries.emplace_back(entry->index, entry->mesh);
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> meshes;
+    for (const auto& entry : entries)
+        if (std::find(meshes.begin(), meshes.end(), entry.second) == meshes.end())
+            meshes.push_back(entry.second);
+    return meshes;
+}
+
+int run(const std::string& catalogue, const std::string& materials, const std::string& outDir, bool verbose)
 {
     using namespace zelvane::meshgen;
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -39,7 +62,7 @@ int run(const std::string& materials, const std::string& outDir, bool verbose)
     }
     Ogre::MaterialManager& materialManager = Ogre::MaterialManager::getSingleton();
     int failures = 0;
-    for (const NamedModel& named : buildRoomModels())
+    for (const NamedModel& named : buildRoomModels(catalogueMeshes(catalogue)))
     {
         for (const auto& part : named.model.parts())
             if (!materialManager.resourceExists(part.first, kGroup))
@@ -71,12 +94,14 @@ int run(const std::string& materials, const std::string& outDir, bool verbose)
 
 int main(int argc, char** argv)
 {
-    std::string materials, outDir;
+    std::string catalogue, materials, outDir;
     bool verbose = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (arg == "--materials" && i + 1 < argc)
+        if (arg == "--catalogue" && i + 1 < argc)
+            catalogue = argv[++i];
+        else if (arg == "--materials" && i + 1 < argc)
             materials = argv[++i];
         else if (arg == "--verbose")
             verbose = true;
@@ -85,31 +110,21 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (outDir.empty())
+    if (outDir.empty() || catalogue.empty())
         return usage();
 
-    // The engine without a render system: a quiet log first, software buffers, default materials.
-    auto log = std::make_unique<Ogre::LogManager>();
-    log->createLog("meshgen.log", true, false, true);
-    int status = 1;
+    zelvane::HeadlessEngine engine;
+    try
     {
-        auto root = std::make_unique<Ogre::Root>("", "", "");
-        auto buffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
-        try
-        {
-            Ogre::MaterialManager::getSingleton().initialise();
-            status = run(materials, outDir, verbose);
-        }
-        catch (const Ogre::Exception& e)
-        {
-            std::fprintf(stderr, "zelvane-meshgen: %s\n", e.getFullDescription().c_str());
-        }
-        catch (const std::exception& e)
-        {
-            std::fprintf(stderr, "zelvane-meshgen: %s\n", e.what());
-        }
-        Ogre::MeshManager::getSingleton().removeAll();
-        root.reset();
+        return run(catalogue, materials, outDir, verbose);
     }
-    return status;
+    catch (const Ogre::Exception& e)
+    {
+        std::fprintf(stderr, "zelvane-meshgen: %s\n", e.getFullDescription().c_str());
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "zelvane-meshgen: %s\n", e.what());
+    }
+    return 1;
 }

@@ -1,13 +1,14 @@
 // zelvane-remote: remote diagnostics. probe and record talk to the real remote in real time; replay runs a trace
 // through the program's own per-frame remote pipeline in simulated time and prints one JSON object per frame.
 
-#include "remote/DeviceSource.h"
 #include "remote/RemotePipeline.h"
+#include "remote/RemoteSelection.h"
 #include "remote/ReplaySource.h"
 #include "remote/TraceFormat.h"
 #include "remote/TraceRecorder.h"
 #include "remote/Wiimote.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -69,44 +70,54 @@ struct Options
 Options parseArguments(int argc, char** argv)
 {
     Options options;
+    CLI::App app;
+    app.set_help_flag();
+    bool help = false;
+    std::string frameTime, window;
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i)
+    app.add_flag("-h,--help", help);
+    CLI::Option* frameTimeOption = app.add_option("--frame-time", frameTime);
+    CLI::Option* windowOption = app.add_option("--window", window);
+    app.add_option("command", positional);
+    app.allow_extras();
+    try
     {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string
-        {
-            if (i + 1 >= argc)
-                throw UsageError{arg + " needs a value"};
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h")
-        {
-            options.command = "help";
-            return options;
-        }
-        if (arg == "--frame-time")
-        {
-            const std::string text = value();
-            char* end = nullptr;
-            options.frameTime = std::strtod(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0' || !std::isfinite(options.frameTime) || options.frameTime <= 0)
-                throw UsageError{"--frame-time wants a positive number of seconds, not \"" + text + "\""};
-        }
-        else if (arg == "--window")
-        {
-            const std::string text = value();
-            int width = 0, height = 0;
-            char rest = 0;
-            if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 2 || height < 2)
-                throw UsageError{"--window wants WIDTHxHEIGHT in pixels (at least 2x2), not \"" + text + "\""};
-            options.windowWidth = width;
-            options.windowHeight = height;
-        }
-        else if (arg.size() > 1 && arg[0] == '-')
-            throw UsageError{"unknown option " + arg};
-        else
-            positional.push_back(arg);
+        app.parse(argc, argv);
     }
+    catch (const CLI::ArgumentMismatch&)
+    {
+        throw UsageError{std::string(argv[argc - 1]) + " needs a value"};
+    }
+    catch (const CLI::ParseError& error)
+    {
+        throw UsageError{error.what()};
+    }
+    if (help)
+    {
+        options.command = "help";
+        return options;
+    }
+    for (const std::string& extra : app.remaining())
+        if (extra.size() > 1 && extra[0] == '-')
+            throw UsageError{"unknown option " + extra};
+    if (frameTimeOption->count() > 0)
+    {
+        char* end = nullptr;
+        options.frameTime = std::strtod(frameTime.c_str(), &end);
+        if (end == frameTime.c_str() || *end != '\0' || !std::isfinite(options.frameTime) || options.frameTime <= 0)
+            throw UsageError{"--frame-time wants a positive number of seconds, not \"" + frameTime + "\""};
+    }
+    if (windowOption->count() > 0)
+    {
+        int width = 0, height = 0;
+        char rest = 0;
+        if (std::sscanf(window.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 2 || height < 2)
+            throw UsageError{"--window wants WIDTHxHEIGHT in pixels (at least 2x2), not \"" + window + "\""};
+        options.windowWidth = width;
+        options.windowHeight = height;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    positional.insert(positional.end(), extras.begin(), extras.end());
     if (positional.empty())
         throw UsageError{"no command given"};
     options.command = positional[0];
@@ -117,7 +128,7 @@ Options parseArguments(int argc, char** argv)
         throw UsageError{options.command + " needs a file"};
     if (positional.size() > (wantsFile ? 2u : 1u))
         throw UsageError{"too many arguments for " + options.command};
-    if (options.command == "probe" && options.frameTime != 0.016)
+    if (options.command == "probe" && frameTimeOption->count() > 0)
         throw UsageError{"--frame-time belongs to replay"};
     if (wantsFile)
         options.file = positional[1];
@@ -284,17 +295,10 @@ int live(const Options& options)
             return 2;
         }
     }
-    RemoteFactory factory = [recorder]() -> std::unique_ptr<wiimote>
-    {
-        if (recorder)
-            return std::make_unique<wiimote>(
-                std::make_unique<RecordingSource>(std::make_unique<DeviceSource>(), recorder));
-        return std::make_unique<wiimote>(std::make_unique<DeviceSource>());
-    };
     RecordingText text;
     NoGui gui;
     NoGrabActions grabbing;
-    RemotePipeline pipeline(factory, text, gui, [] { return false; });
+    RemotePipeline pipeline(makeDeviceFactory(recorder), text, gui, [] { return false; });
     if (!pipeline.connectRemote(options.windowWidth, options.windowHeight))
     {
         std::fprintf(stderr, "zelvane-remote: no Wii Remote found: %s\n%s", pipeline.remote().connectFailure().c_str(),

@@ -1,4 +1,4 @@
-#include "tests/support/HeadlessOgre.h"
+#include "engine/HeadlessEngine.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreLogManager.h>
@@ -6,30 +6,34 @@
 #include <OgreMeshManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
+#include <OgreTextureManager.h>
 
-namespace zelvane::test
+namespace zelvane
 {
 
-HeadlessOgre::HeadlessOgre(const std::string& logFile) : mLog(new Ogre::LogManager)
+HeadlessEngine::HeadlessEngine(const std::string& logFile) : mLog(std::make_unique<Ogre::LogManager>())
 {
     // A log before the root, so the root does not make its own that echoes to standard output.
     mLog->createLog(logFile.empty() ? "headless.log" : logFile, true, false, logFile.empty());
-    mRoot = new Ogre::Root("", "", "");
-    mBuffers = new Ogre::DefaultHardwareBufferManager;
+    mRoot = std::make_unique<Ogre::Root>("", "", "");
+    mBuffers = std::make_unique<Ogre::DefaultHardwareBufferManager>();
+    mTextures = std::make_unique<Ogre::DefaultTextureManager>();
     Ogre::MaterialManager::getSingleton().initialise();
 }
 
-HeadlessOgre::~HeadlessOgre()
+HeadlessEngine::~HeadlessEngine()
 {
     if (mSceneManager)
         mRoot->destroySceneManager(mSceneManager);
     Ogre::MeshManager::getSingleton().removeAll();
-    delete mRoot;
-    delete mBuffers;
+    // The texture manager unregisters from the root's resource groups; the buffers outlive every mesh.
+    mTextures.reset();
+    mRoot.reset();
+    mBuffers.reset();
     mLog.reset();
 }
 
-void HeadlessOgre::addResourceLocation(const std::string& folder, const std::string& group)
+void HeadlessEngine::addResourceLocation(const std::string& folder, const std::string& group)
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation(folder, "FileSystem", group);
@@ -39,17 +43,17 @@ void HeadlessOgre::addResourceLocation(const std::string& folder, const std::str
     groups.initialiseResourceGroup(group);
 }
 
-void HeadlessOgre::addMediaLocations(const std::string& runFolder, const std::string& group)
+void HeadlessEngine::addMediaLocations(const std::string& runFolder, const std::string& group)
 {
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(runFolder + "/Media/Materials", "FileSystem", group);
     addResourceLocation(runFolder + "/Media/Meshes", group);
 }
 
-Ogre::SceneManager* HeadlessOgre::sceneManager()
+Ogre::SceneManager* HeadlessEngine::sceneManager()
 {
     if (!mSceneManager)
         mSceneManager = mRoot->createSceneManager();
     return mSceneManager;
 }
 
-} // namespace zelvane::test
+} // namespace zelvane

@@ -1,6 +1,10 @@
 #pragma once
 
+// The engine without a render system or window, for the tools and tests that load meshes, materials, overlays and
+// scenes but draw nothing.
+
 #include <OgreResourceGroupManager.h>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -8,25 +12,26 @@
 namespace Ogre
 {
 class DefaultHardwareBufferManager;
+class DefaultTextureManager;
 class LogManager;
 class Root;
 class SceneManager;
 } // namespace Ogre
 
-namespace zelvane::test
+namespace zelvane
 {
 
-/// The engine without a render system or window: meshes load into software buffers, entities, scene nodes,
-/// materials and ray queries work. One instance at a time (the engine's managers are singletons).
-class HeadlessOgre
+/// Meshes load into software buffers; entities, scene nodes, materials, overlays and ray queries work. One instance
+/// at a time (the engine's managers are singletons).
+class HeadlessEngine
 {
 public:
     /// logFile: the engine's log file ("" writes none); the log is never echoed to standard output.
-    explicit HeadlessOgre(const std::string& logFile = "");
-    /// Destroys scene managers, releases meshes and materials, then the root, then the buffer manager and the log.
-    ~HeadlessOgre();
-    HeadlessOgre(const HeadlessOgre&) = delete;
-    HeadlessOgre& operator=(const HeadlessOgre&) = delete;
+    explicit HeadlessEngine(const std::string& logFile = "");
+    /// Destroys the scene manager, releases meshes, then the texture manager, the root, the buffers and the log.
+    ~HeadlessEngine();
+    HeadlessEngine(const HeadlessEngine&) = delete;
+    HeadlessEngine& operator=(const HeadlessEngine&) = delete;
 
     /// Adds a folder to a resource group and (re-)initialises the group, so its scripts (materials) are parsed and
     /// its meshes can be found. Call after the files are in place (the folder is indexed now) and before entities are
@@ -42,10 +47,11 @@ public:
 
 private:
     std::unique_ptr<Ogre::LogManager> mLog;
-    Ogre::Root* mRoot = nullptr;
-    Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
+    std::unique_ptr<Ogre::Root> mRoot;
+    std::unique_ptr<Ogre::DefaultHardwareBufferManager> mBuffers;
+    std::unique_ptr<Ogre::DefaultTextureManager> mTextures;
     Ogre::SceneManager* mSceneManager = nullptr;
     std::set<std::string> mInitialisedGroups;
 };
 
-} // namespace zelvane::test
+} // namespace zelvane

@@ -1,0 +1,292 @@
+#include "desktop/Dialog.h"
+
+#include <SDL.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+bool set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+DialogOutcome showSdlDialog(DialogKind kind, const std::string& title, const std::string& text,
+                            const std::vector<DialogButton>& buttons)
+{
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        Uint32 flags = 0;
+        if (buttons[i].isDefault)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (buttons[i].isCancel)
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({flags, static_cast<int>(i), buttons[i].label.c_str()});
+    }
+    SDL_MessageBoxData box{};
+    box.flags = (kind == DialogKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING) |
+                SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    DialogOutcome outcome;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+    {
+        outcome.problem = SDL_GetError();
+        return outcome;
+    }
+    outcome.shown = true;
+    outcome.button = pressed;
+    return outcome;
+}
+
+int cancelIndex(const std::vector<DialogButton>& buttons)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].isCancel)
+            return static_cast<int>(i);
+    return buttons.empty() ? -1 : static_cast<int>(buttons.size()) - 1;
+}
+
+int defaultIndex(const std::vector<DialogButton>& buttons)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].isDefault)
+            return static_cast<int>(i);
+    return buttons.empty() ? -1 : 0;
+}
+
+/// The plain X11 box: text lines above a row of buttons, Return and Escape as in SDL's box, a click on a button,
+/// or the window manager's close button.
+class XDialog
+{
+public:
+    XDialog(const std::string& title, const std::string& text, const std::vector<DialogButton>& buttons)
+        : mButtons(buttons)
+    {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            mLines.push_back(line);
+        mDisplay = XOpenDisplay(nullptr);
+        if (mDisplay == nullptr)
+        {
+            mProblem = "cannot open the X display";
+            return;
+        }
+        mFont = XLoadQueryFont(mDisplay, "fixed");
+        if (mFont == nullptr)
+        {
+            mProblem = "the X server has no \"fixed\" font";
+            return;
+        }
+        layOut();
+        const int screen = DefaultScreen(mDisplay);
+        const int x = std::max(0, (DisplayWidth(mDisplay, screen) - mWidth) / 2);
+        const int y = std::max(0, (DisplayHeight(mDisplay, screen) - mHeight) / 3);
+        mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), x, y, mWidth, mHeight, 1,
+                                      BlackPixel(mDisplay, screen), WhitePixel(mDisplay, screen));
+        XStoreName(mDisplay, mWindow, title.c_str());
+        XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
+                        XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+        Atom dialogType = XInternAtom(mDisplay, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&dialogType), 1);
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = PPosition | PMinSize | PMaxSize;
+        hints->x = x;
+        hints->y = y;
+        hints->min_width = hints->max_width = mWidth;
+        hints->min_height = hints->max_height = mHeight;
+        XSetWMNormalHints(mDisplay, mWindow, hints);
+        XFree(hints);
+        mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(mDisplay, mWindow, &mDeleteWindow, 1);
+        XSelectInput(mDisplay, mWindow, ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
+        mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
+        XSetFont(mDisplay, mGc, mFont->fid);
+        XSetForeground(mDisplay, mGc, BlackPixel(mDisplay, screen));
+        XMapRaised(mDisplay, mWindow);
+    }
+    ~XDialog()
+    {
+        if (mGc != nullptr)
+            XFreeGC(mDisplay, mGc);
+        if (mWindow != 0)
+            XDestroyWindow(mDisplay, mWindow);
+        if (mFont != nullptr)
+            XFreeFont(mDisplay, mFont);
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    XDialog(const XDialog&) = delete;
+    XDialog& operator=(const XDialog&) = delete;
+
+    DialogOutcome run()
+    {
+        DialogOutcome outcome;
+        if (mWindow == 0)
+        {
+            outcome.problem = mProblem;
+            return outcome;
+        }
+        outcome.shown = true;
+        int pressedOn = -1;
+        for (;;)
+        {
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            switch (event.type)
+            {
+            case Expose:
+                if (event.xexpose.count == 0)
+                    draw();
+                break;
+            case KeyPress:
+            {
+                const KeySym key = XLookupKeysym(&event.xkey, 0);
+                if (key == XK_Return || key == XK_KP_Enter)
+                    outcome.button = defaultIndex(mButtons);
+                else if (key == XK_Escape)
+                    outcome.button = cancelIndex(mButtons);
+                break;
+            }
+            case ButtonPress:
+                pressedOn = buttonAt(event.xbutton.x, event.xbutton.y);
+                break;
+            case ButtonRelease:
+                if (pressedOn >= 0 && pressedOn == buttonAt(event.xbutton.x, event.xbutton.y))
+                    outcome.button = pressedOn;
+                pressedOn = -1;
+                break;
+            case ClientMessage:
+                if (static_cast<Atom>(event.xclient.data.l[0]) == mDeleteWindow)
+                    outcome.button = cancelIndex(mButtons);
+                break;
+            default:
+                break;
+            }
+            if (outcome.button >= 0)
+                return outcome;
+        }
+    }
+
+private:
+    static constexpr int kMargin = 16;
+    static constexpr int kButtonGap = 10;
+    static constexpr int kButtonPadding = 14;
+
+    int lineHeight() const { return mFont->ascent + mFont->descent + 2; }
+    int textWidth(const std::string& s) const { return XTextWidth(mFont, s.c_str(), static_cast<int>(s.size())); }
+
+    void layOut()
+    {
+        int textW = 0;
+        for (const std::string& line : mLines)
+            textW = std::max(textW, textWidth(line));
+        mButtonHeight = lineHeight() + 2 * 6;
+        int rowW = 0;
+        for (const DialogButton& button : mButtons)
+        {
+            const int w = std::max(70, textWidth(button.label) + 2 * kButtonPadding);
+            mButtonWidths.push_back(w);
+            rowW += w + (rowW > 0 ? kButtonGap : 0);
+        }
+        mWidth = std::max(textW, rowW) + 2 * kMargin;
+        mTextHeight = static_cast<int>(mLines.size()) * lineHeight();
+        mHeight = kMargin + mTextHeight + kMargin + mButtonHeight + kMargin;
+        mButtonsLeft = mWidth - kMargin - rowW;
+    }
+
+    int buttonLeft(size_t i) const
+    {
+        int x = mButtonsLeft;
+        for (size_t k = 0; k < i; ++k)
+            x += mButtonWidths[k] + kButtonGap;
+        return x;
+    }
+    int buttonTop() const { return kMargin + mTextHeight + kMargin; }
+
+    int buttonAt(int x, int y) const
+    {
+        for (size_t i = 0; i < mButtons.size(); ++i)
+        {
+            const int left = buttonLeft(i);
+            if (x >= left && x < left + mButtonWidths[i] && y >= buttonTop() && y < buttonTop() + mButtonHeight)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    void draw()
+    {
+        int y = kMargin + mFont->ascent;
+        for (const std::string& line : mLines)
+        {
+            XDrawString(mDisplay, mWindow, mGc, kMargin, y, line.c_str(), static_cast<int>(line.size()));
+            y += lineHeight();
+        }
+        for (size_t i = 0; i < mButtons.size(); ++i)
+        {
+            const int left = buttonLeft(i);
+            XDrawRectangle(mDisplay, mWindow, mGc, left, buttonTop(), mButtonWidths[i] - 1, mButtonHeight - 1);
+            if (mButtons[i].isDefault)
+                XDrawRectangle(mDisplay, mWindow, mGc, left + 2, buttonTop() + 2, mButtonWidths[i] - 5,
+                               mButtonHeight - 5);
+            const std::string& label = mButtons[i].label;
+            XDrawString(mDisplay, mWindow, mGc, left + (mButtonWidths[i] - textWidth(label)) / 2,
+                        buttonTop() + (mButtonHeight + mFont->ascent - mFont->descent) / 2, label.c_str(),
+                        static_cast<int>(label.size()));
+        }
+        XFlush(mDisplay);
+    }
+
+    std::vector<DialogButton> mButtons;
+    std::vector<std::string> mLines;
+    std::vector<int> mButtonWidths;
+    Display* mDisplay = nullptr;
+    XFontStruct* mFont = nullptr;
+    Window mWindow = 0;
+    GC mGc = nullptr;
+    Atom mDeleteWindow = 0;
+    std::string mProblem;
+    int mWidth = 0, mHeight = 0, mTextHeight = 0, mButtonHeight = 0, mButtonsLeft = 0;
+};
+} // namespace
+
+bool haveDisplay()
+{
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+DialogOutcome showDialog(DialogKind kind, const std::string& title, const std::string& text,
+                         const std::vector<DialogButton>& buttons)
+{
+    DialogOutcome outcome = showSdlDialog(kind, title, text, buttons);
+    if (outcome.shown)
+    {
+        // SDL answers -1 for a box closed without a button: that is the cancel button.
+        if (outcome.button < 0 || outcome.button >= static_cast<int>(buttons.size()))
+            outcome.button = cancelIndex(buttons);
+        return outcome;
+    }
+    if (!set("DISPLAY"))
+        return outcome;
+    const std::string sdlProblem = outcome.problem;
+    outcome = XDialog(title, text, buttons).run();
+    if (!outcome.shown)
+        outcome.problem = sdlProblem + "; " + outcome.problem;
+    return outcome;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Modal message boxes on the desktop, for the program's few questions and fatal errors.
+
+#include <string>
+#include <vector>
+
+/// Whether a desktop session is there to show a window on: an X11 display (DISPLAY) or a Wayland one
+/// (WAYLAND_DISPLAY).
+bool haveDisplay();
+
+/// One button of a dialog, left to right.
+struct DialogButton
+{
+    std::string label;
+    bool isDefault = false; ///< answered by Return
+    bool isCancel = false;  ///< answered by Escape and by closing the box
+};
+
+enum class DialogKind
+{
+    Error,
+    Warning
+};
+
+/// What became of a dialog.
+struct DialogOutcome
+{
+    bool shown = false; ///< false: no box could be shown; `problem` says why
+    int button = -1;    ///< index of the chosen button (closing the box chooses the cancel button)
+    std::string problem;
+};
+
+/// Shows a modal box and waits for a button. SDL's message box comes first; where it cannot show (an X server
+/// without the fonts it asks for, no dialog helper on Wayland) a plain X11 box drawn with the "fixed" font, which
+/// every X server has built in, takes its place.
+DialogOutcome showDialog(DialogKind kind, const std::string& title, const std::string& text,
+                         const std::vector<DialogButton>& buttons);

@@ -1,0 +1,86 @@
+// Dialogs on an X server without font files (only the built-in "fixed" and "cursor" fonts), where SDL's message
+// box cannot load a font: the plain X11 box must show and answer instead of the question counting as Cancel.
+#include "desktop/Dialog.h"
+#include "remote/RetryDialog.h"
+#include "tests/app/XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+
+namespace
+{
+class BareXServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        if (const char* value = std::getenv("DISPLAY"))
+            savedDisplay = value;
+        setenv("DISPLAY", x.display().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (savedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+
+    XSession x{{"-fp", "built-ins"}};
+    std::string savedDisplay;
+};
+
+TEST_F(BareXServer, RetryQuestionShowsAndTakesEachAnswer)
+{
+    struct Case
+    {
+        const char* action;
+        RetryAnswer expected;
+    };
+    for (const Case& c :
+         {Case{"Return", RetryAnswer::Retry}, Case{"Escape", RetryAnswer::Cancel}, Case{"close", RetryAnswer::Cancel}})
+    {
+        SCOPED_TRACE(c.action);
+        std::future<RetryAnswer> answer = std::async(std::launch::async, showRetryDialog);
+        const unsigned long box = x.waitForWindow("Error!", 20);
+        ASSERT_NE(box, 0u);
+        ASSERT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+            << "the question waits for an answer";
+        Rgb picture;
+        ASSERT_TRUE(x.waitForPicture(
+            box,
+            [](const Rgb& p) { return p.count(0, 0, p.width, p.height, [](int r, int, int) { return r < 80; }) > 100; },
+            10))
+            << "the box shows its text and buttons";
+        if (std::string(c.action) == "close")
+            x.requestClose(box);
+        else
+        {
+            x.focus(box);
+            x.tap(c.action);
+        }
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(answer.get(), c.expected);
+    }
+}
+
+TEST_F(BareXServer, ErrorBoxWaitsForItsButton)
+{
+    std::future<DialogOutcome> outcome = std::async(
+        std::launch::async,
+        [] {
+            return showDialog(DialogKind::Error, "Something failed", "first line\nsecond line", {{"OK", true, true}});
+        });
+    const unsigned long box = x.waitForWindow("Something failed", 20);
+    ASSERT_NE(box, 0u);
+    x.focus(box);
+    x.tap("Return");
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const DialogOutcome result = outcome.get();
+    EXPECT_TRUE(result.shown) << result.problem;
+    EXPECT_EQ(result.button, 0);
+}
+} // namespace
