@@ -3,6 +3,7 @@
 
 #include "RemoteFakes.h"
 
+#include "engine/HeadlessEngine.h"
 #include "knowledge/Catalogue.h"
 #include "physics/Body.h"
 #include "physics/Contact.h"
@@ -13,7 +14,6 @@
 #include "room/CollisionAnswer.h"
 #include "room/PhysicsWorld.h"
 #include "room/RoomObject.h"
-#include "engine/HeadlessEngine.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
