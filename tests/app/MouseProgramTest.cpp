@@ -284,12 +284,16 @@ TEST_F(MouseProgramTest, EverythingTheRemoteDoesByMouseAndTheRecordingReplaysThe
     xdotool("keyup Escape");
     const std::map<std::string, Position> replayed = exitPositions();
     ASSERT_EQ(replayed.size(), live.size()) << log();
+    // The two sessions end some hundreds of frames apart (the live one on a frame count, the replay on its
+    // screenshots), and a body resting on the floor still creeps by thousandths of a unit over such a time (the world
+    // never puts bodies to sleep): a replay that went another way leaves objects units apart.
+    constexpr double kRestingCreep = 0.05;
     for (const auto& [name, p] : live)
     {
         SCOPED_TRACE(name);
-        EXPECT_NEAR(replayed.at(name).x, p.x, 1e-3);
-        EXPECT_NEAR(replayed.at(name).y, p.y, 1e-3);
-        EXPECT_NEAR(replayed.at(name).z, p.z, 1e-3);
+        EXPECT_NEAR(replayed.at(name).x, p.x, kRestingCreep);
+        EXPECT_NEAR(replayed.at(name).y, p.y, kRestingCreep);
+        EXPECT_NEAR(replayed.at(name).z, p.z, kRestingCreep);
     }
     for (const char* event : {"added chair", "grabbed chair", "released chair", "added box", "grabbed box",
                               "released box", "hand mode on", "hand mode off"})
