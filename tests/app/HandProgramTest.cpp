@@ -87,20 +87,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        work = fs::temp_directory_path() / ("zelvane-hand-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work);
-        fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
-        fs::copy_file(fs::path(ZELVANE_RUN_DIR) / "resources.cfg", work / "resources.cfg");
+        work = makeTestRunFolder("zelvane-hand", ZELVANE_RUN_DIR);
     }
-    void TearDown() override
-    {
-        if (!HasFailure() && !std::getenv("ZELVANE_TEST_KEEP"))
-            fs::remove_all(work);
-        else
-            std::cerr << "run folder kept: " << work << "\n";
-    }
+    void TearDown() override { finishTestRunFolder(work, HasFailure()); }
 
     /// The start of every session: rest while the depth settles, back the camera off with the pad until the point
     /// where objects appear is in view, and add the object `name`.

@@ -39,20 +39,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        work = fs::temp_directory_path() / ("zelvane-mouse-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work);
-        fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
-        fs::copy_file(fs::path(ZELVANE_RUN_DIR) / "resources.cfg", work / "resources.cfg");
+        work = makeTestRunFolder("zelvane-mouse", ZELVANE_RUN_DIR);
     }
-    void TearDown() override
-    {
-        if (!HasFailure())
-            fs::remove_all(work);
-        else
-            std::cerr << "run folder kept: " << work << "\n";
-    }
+    void TearDown() override { finishTestRunFolder(work, HasFailure()); }
 
     std::unique_ptr<ChildProcess> start(const std::string& remote)
     {

@@ -72,21 +72,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        work = fs::temp_directory_path() / ("zelvane-room-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work);
-        fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
-        fs::copy_file(fs::path(ZELVANE_RUN_DIR) / "resources.cfg", work / "resources.cfg");
+        work = makeTestRunFolder("zelvane-room", ZELVANE_RUN_DIR);
     }
-    void TearDown() override
-    {
-        // ZELVANE_TEST_KEEP=1 keeps the run folders (screenshots, logs) of passing tests too.
-        if (!HasFailure() && !std::getenv("ZELVANE_TEST_KEEP"))
-            fs::remove_all(work);
-        else
-            std::cerr << "run folder kept: " << work << "\n";
-    }
+    void TearDown() override { finishTestRunFolder(work, HasFailure()); }
 
     /// Starts the program in the run folder `dir` (default: the test's) with the remote replaying `trace` on a frame
     /// clock of 16 ms.

@@ -23,21 +23,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        // A run folder of its own: the program writes its logs and screenshots into the working directory.
-        work = fs::temp_directory_path() / ("zelvane-run-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work);
-        fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / "Media", work / "Media");
-        fs::copy_file(fs::path(ZELVANE_RUN_DIR) / "resources.cfg", work / "resources.cfg");
+        work = makeTestRunFolder("zelvane-run", ZELVANE_RUN_DIR);
     }
-    void TearDown() override
-    {
-        if (!HasFailure())
-            fs::remove_all(work);
-        else
-            std::cerr << "run folder kept: " << work << "\n";
-    }
+    void TearDown() override { finishTestRunFolder(work, HasFailure()); }
 
     /// Starts the program; unless the test chooses its remote, a replayed one that rests aimed at the middle.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> env = {})

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -284,4 +286,24 @@ bool readImage(const std::string& path, Rgb& out)
     out.data.resize(static_cast<size_t>(out.width) * out.height * 3);
     in.read(reinterpret_cast<char*>(out.data.data()), static_cast<std::streamsize>(out.data.size()));
     return static_cast<bool>(in);
+}
+
+std::filesystem::path makeTestRunFolder(const std::string& prefix, const std::filesystem::path& runDir)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / (prefix + "-" + std::to_string(getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::create_symlink(runDir / "Media", work / "Media");
+    fs::copy_file(runDir / "resources.cfg", work / "resources.cfg");
+    return work;
+}
+
+void finishTestRunFolder(const std::filesystem::path& folder, bool failed)
+{
+    if (!failed && !std::getenv("ZELVANE_TEST_KEEP"))
+        std::filesystem::remove_all(folder);
+    else
+        std::cerr << "run folder kept: " << folder << "\n";
 }

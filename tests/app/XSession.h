@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -78,6 +79,14 @@ bool readImage(const std::string& path, Rgb& out);
 
 /// Waits, polling every tenth of a second, until `done()` holds or `seconds` pass; returns the last `done()`.
 bool waitUntil(double seconds, const std::function<bool()>& done);
+
+/// A run folder of its own for one whole-program test: "<temporary folder>/<prefix>-<process>-<test name>", made
+/// empty, with `runDir`'s Media linked and its resources.cfg copied (the program writes its logs and screenshots into
+/// its working folder).
+std::filesystem::path makeTestRunFolder(const std::string& prefix, const std::filesystem::path& runDir);
+/// Removes the folder after a passing test; keeps it and says where after a failure, or always with
+/// ZELVANE_TEST_KEEP set (screenshots and logs of passing tests too).
+void finishTestRunFolder(const std::filesystem::path& folder, bool failed);
 
 template <class F> bool XSession::waitForPicture(unsigned long window, F shows, double seconds)
 {
