@@ -120,7 +120,8 @@ TEST_F(WholeProgramTest, ShowsPanelAndStatisticsSavesScreenshotAndEscapeEnds)
     // The tiled floor fills the lower half with light and dark grey; the sky above the horizon is black.
     EXPECT_GT(image.count(0, 400, 1024, 640, isLightGrey), 50000);
     EXPECT_GT(image.count(0, 400, 1024, 640, isDarkGrey), 50000);
-    EXPECT_EQ(image.count(300, 160, 760, 300, isLightGrey), 0);
+    // Only the GUI's cursor (a small cross on its way to where the remote points) may be up there.
+    EXPECT_LT(image.count(300, 160, 760, 300, isLightGrey), 100);
 
     const std::string text = log();
     EXPECT_NE(text.find("*** Initializing OIS ***"), std::string::npos);
