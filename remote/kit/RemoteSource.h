@@ -65,6 +65,10 @@ public:
     virtual void setLeds(unsigned bits) = 0;
     /// Asks for the detected MotionPlus to be switched on. Never blocks; `remoteMotionPlusEnabled` follows.
     virtual void enableMotionPlus() = 0;
+    /// Runs the motor for a pulse of `seconds`, unless a pulse is running already (one at a time); 0 or less stops
+    /// the motor now. Never blocks: the source times the pulse itself, so a stalled frame cannot leave it running,
+    /// and stops it when it closes. Sources without a motor (a replay, the mouse) ignore it.
+    virtual void rumble(double seconds) { (void)seconds; }
     /// Why the last `open` failed, for people (empty when it did not fail).
     virtual std::string failureReason() const { return {}; }
 };

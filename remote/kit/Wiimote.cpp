@@ -81,6 +81,18 @@ void wiimote::showLeds(unsigned bits)
     mPendingChanges.fetch_or(RemoteLedsChanged);
 }
 
+void wiimote::rumble(double seconds)
+{
+    if (mConnected.load() && seconds > 0)
+        mSource->rumble(seconds);
+}
+
+void wiimote::stopRumble()
+{
+    if (mConnected.load())
+        mSource->rumble(0);
+}
+
 void wiimote::disconnect()
 {
     mSource->close();

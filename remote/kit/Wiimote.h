@@ -111,6 +111,11 @@ public:
     void activateMotionPlus();
     /// Lights LEDs 1..4 from bits 0..3. Only changes are sent.
     void showLeds(unsigned bits);
+    /// A pulse of the rumble motor lasting `seconds`; ignored while one is running, while not connected, and by
+    /// sources without a motor.
+    void rumble(double seconds);
+    /// Stops the motor now (a pulse running ends early).
+    void stopRumble();
     /// Affects a balance board only; none is ever attached here.
     void clearAtRestOffsets() {}
     /// Closes the connection and resets the snapshot.

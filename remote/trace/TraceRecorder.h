@@ -54,6 +54,8 @@ public:
     void close() override { mInner->close(); }
     void setLeds(unsigned bits) override { mInner->setLeds(bits); }
     void enableMotionPlus() override { mInner->enableMotionPlus(); }
+    /// Passed on; a trace records what the remote reports, not what it was asked to do.
+    void rumble(double seconds) override { mInner->rumble(seconds); }
     std::string failureReason() const override { return mInner->failureReason(); }
 
 private:
