@@ -188,6 +188,7 @@ void ZelvaneApp::setupFrameListener()
     setup.frameStats = mSettings.frameStats;
     setup.pace = mSettings.paced;
     setup.pointerBox = mSettings.desk.pointerBox;
+    setup.rumble = mSettings.desk.rumble;
     mBatteryReadout = std::make_unique<BatteryReadout>(kBatteryLowPercent);
     setup.batteryShown = [this](int percent) { mBatteryReadout->show(percent); };
     mRoomListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));

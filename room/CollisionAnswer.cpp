@@ -28,6 +28,13 @@ bool isHeld(const OgreOde::Body* body, const HeldState& held)
     return body && held.heldNode && body->getParentSceneNode() == held.heldNode;
 }
 
+// The held body met `other`, which belongs to `otherBody` (null: static geometry).
+void noteTouch(const HeldState& held, const OgreOde::Geometry* other, const OgreOde::Body* otherBody)
+{
+    if (held.touches)
+        held.touches->touched(other, otherBody ? otherBody->getLinearVelocity() : Ogre::Vector3::ZERO);
+}
+
 bool ordinaryContact(OgreOde::Contact* contact)
 {
     contact->setCoulombFriction(kContactFriction);
@@ -50,17 +57,27 @@ bool answerCollision(OgreOde::Contact* contact, const HeldState& held)
     {
         // The held object rests on static geometry like anything else.
         if (!b2)
+        {
+            noteTouch(held, second, nullptr);
             return ordinaryContact(contact);
+        }
         if (OgreOde::World::areConnected(b2, b1))
             return false;
+        noteTouch(held, second, b2);
         b2->addForceAt(heldPushForce(b1->getMass().getMassValue(), held.handAcceleration, false),
                        contact->getPosition());
         return false;
     }
-    if (b1 && isHeld(b2, held))
+    if (isHeld(b2, held))
     {
+        if (!b1)
+        {
+            noteTouch(held, first, nullptr);
+            return ordinaryContact(contact);
+        }
         if (OgreOde::World::areConnected(b2, b1))
             return false;
+        noteTouch(held, first, b1);
         b1->addForceAt(heldPushForce(b2->getMass().getMassValue(), held.handAcceleration, true),
                        contact->getPosition());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/Forward.h"
+#include "room/HeldTouches.h"
 
 #include <OgreVector.h>
 
@@ -16,6 +17,8 @@ struct HeldState
     const Ogre::SceneNode* heldNode = nullptr;
     /// The hand's acceleration with gravity removed, in g, world axes.
     Ogre::Vector3 handAcceleration = Ogre::Vector3::ZERO;
+    /// Where the held object's touches are noted (null: nowhere).
+    HeldTouches* touches = nullptr;
 };
 
 /// Converts the hand's acceleration from g to world units / s^2.
@@ -34,5 +37,6 @@ Ogre::Vector3 heldPushForce(Ogre::Real mass, const Ogre::Vector3& handAccelerati
 /// The room's answer to one contact point (the body of the application's collision listener). A held body passes
 /// through other bodies and pushes them at the contact point (no joint, false), except against static geometry such
 /// as the floor, which supports it; bodies joined by a joint ignore each other (false); every other contact is an
-/// ordinary one with friction 8 and bounce 0.1 (true: make a contact joint).
+/// ordinary one with friction 8 and bounce 0.1 (true: make a contact joint). What the held body meets, static geometry
+/// included, is noted in `held.touches`.
 bool answerCollision(OgreOde::Contact* contact, const HeldState& held);

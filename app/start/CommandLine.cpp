@@ -34,8 +34,8 @@ window, then pick them up, turn, move, push and throw them with the remote.
               the screen box the pointer is read in: 4:3 (the default), 16:9, or
               auto, the one nearer the window's shape
   --rumble on|off
-              whether the remote may rumble (default on; this version does not
-              rumble yet)
+              whether the remote rumbles (default on): a tick when it takes an
+              object, a knock when the held object strikes something fast
   -h, --help  show this text
   --version   show the version
 

@@ -1,6 +1,8 @@
 #include "remote/frame/RoomFrame.h"
 
 #include "log/EventLog.h"
+#include "physics/Body.h"
+#include "physics/World.h"
 #include "remote/trace/ReplaySource.h"
 
 #include <OgreCamera.h>
@@ -74,8 +76,17 @@ void RoomFrame::endWork()
 void RoomFrame::frameStarted(float measuredSeconds)
 {
     beginWork();
+    mTouches.beginFrame(mSessionClock);
     stepPhysicsFrame(mWorld, mStepHandler, mSubSteps, frameSeconds(measuredSeconds));
+    feelStrikes();
     endWork();
+}
+
+void RoomFrame::focusChanged(bool focused)
+{
+    mFocused = focused;
+    if (!focused)
+        mRemote->remote().stopRumble();
 }
 
 void RoomFrame::takeDueScreenshots(const std::function<void(const std::string& file)>& write)
@@ -119,7 +130,7 @@ RoomFrameResult RoomFrame::frameEnded(const RoomFrameInput& input)
         // Cross-pad camera motion.
         mCamera->moveRelative(result.remote.cameraMove);
         // The held object turns with the remote and follows the pointer.
-        moveHeldObject();
+        moveHeldObject(seconds);
     }
     // The GUI's time and bookkeeping.
     if (mSetup.guiFrame)
@@ -195,11 +206,42 @@ RemoteFrameResult RoomFrame::remoteWork(const RoomFrameInput& input, float secon
     return result;
 }
 
-void RoomFrame::moveHeldObject()
+void RoomFrame::moveHeldObject(float seconds)
 {
     mHand->follow(handFollows());
     mHand->orientHeldNode();
     mHand->moveHeldNode();
+    followHeldVelocity(seconds);
+}
+
+void RoomFrame::followHeldVelocity(float seconds)
+{
+    const OgreOde::Body* body = mHand->mHeldNode ? OgreOde::World::findBody(mHand->mHeldNode) : nullptr;
+    if (!body)
+    {
+        mVelocityOf = nullptr;
+        mHeldVelocity = Ogre::Vector3::ZERO;
+        return;
+    }
+    const Ogre::Vector3 position = body->getPosition();
+    // An object just taken has moved by nothing yet: it was caught still.
+    mHeldVelocity =
+        mVelocityOf == mHand->mHeldNode && seconds > 0 ? (position - mHeldPosition) / seconds : Ogre::Vector3::ZERO;
+    mVelocityOf = mHand->mHeldNode;
+    mHeldPosition = position;
+}
+
+void RoomFrame::feelStrikes()
+{
+    // The steps met the held object where the last frame's move put it, at the speed of that move.
+    if (mHand->mHeldNode && mVelocityOf == mHand->mHeldNode && mTouches.struck(mHeldVelocity))
+        rumble(kStrikeRumbleSeconds);
+}
+
+void RoomFrame::rumble(double seconds)
+{
+    if (mSetup.rumble && mFocused)
+        mRemote->remote().rumble(seconds);
 }
 
 void RoomFrame::noteMomentsReached(float seconds)
@@ -219,6 +261,7 @@ HeldState RoomFrame::held() const
     HeldState held;
     held.heldNode = mHand->mHeldNode;
     held.handAcceleration = mRemote->handAcceleration();
+    held.touches = &mTouches;
     return held;
 }
 
@@ -247,7 +290,14 @@ void RoomFrame::grabOrRelease()
     // The GUI's button has just gone down where its cursor is.
     now.pointerOverGui = mSetup.guiMouse && mSetup.guiMouse->cursorOverWindow();
     mHand->follow(now);
+    const Ogre::SceneNode* before = mHand->mHeldNode;
     mHand->grabOrRelease();
+    if (mHand->mHeldNode && mHand->mHeldNode != before)
+    {
+        // What the last object touched is not what this one touches.
+        mTouches.clear();
+        rumble(kGrabRumbleSeconds);
+    }
 }
 
 void RoomFrame::toggleOrientationLock()

@@ -70,7 +70,15 @@ struct FrameListenerSetup
     double endAt = 0;
     /// With a frame time: each frame ends no earlier on the wall clock than on the frame clock (a person watches).
     bool pace = false;
+    /// The remote's motor answers the hand: a pulse when an object is taken and when the held object strikes
+    /// something (--rumble).
+    bool rumble = true;
 };
+
+/// How long the motor runs when the hand takes an object, in seconds: a tick.
+constexpr double kGrabRumbleSeconds = 0.08;
+/// How long it runs when the held object strikes something: a knock, longer than a tick.
+constexpr double kStrikeRumbleSeconds = 0.15;
 
 /// One frame's plain values for the room's work at its end.
 struct RoomFrameInput
@@ -127,6 +135,8 @@ public:
     void beginWork();
     /// See beginWork.
     void endWork();
+    /// The window gained (true) or lost (false) the keyboard focus: without it the motor stops and stays still.
+    void focusChanged(bool focused);
 
     /// What the contact answer needs now: the held node and the hand's acceleration.
     HeldState held() const;
@@ -150,9 +160,13 @@ private:
     void advanceClocks(float seconds);
     void feedMouseHand(const RoomFrameInput& input, float seconds);
     RemoteFrameResult remoteWork(const RoomFrameInput& input, float seconds);
-    void moveHeldObject();
+    void moveHeldObject(float seconds);
     void noteMomentsReached(float seconds);
     bool endTimeReached() const;
+    // What the hand feels through the remote's motor.
+    void feelStrikes();
+    void followHeldVelocity(float seconds);
+    void rumble(double seconds);
 
     // The hand's actions from the remote's button dispatch, each with what it follows at that moment.
     void grabOrRelease() override;
@@ -178,4 +192,10 @@ private:
     std::unique_ptr<FrameStats> mStats;       ///< null unless measuring
     FramePacer mPacer;                        ///< used when the setup asks for pacing
     BatteryWatch mBattery;                    ///< the level for the log and the screen
+    bool mFocused = true;                     ///< the window has the keyboard focus
+    // The contact answer notes touches through `held()`, which the physics step calls.
+    mutable HeldTouches mTouches;
+    const Ogre::SceneNode* mVelocityOf = nullptr;      ///< the held node whose velocity is followed
+    Ogre::Vector3 mHeldPosition = Ogre::Vector3::ZERO; ///< its position after the last frame's move
+    Ogre::Vector3 mHeldVelocity = Ogre::Vector3::ZERO; ///< world units per second, by the last frame's move
 };

@@ -1,5 +1,6 @@
 #include "remote/listener/ZelvaneFrameListener.h"
 
+#include "app/base/WindowFocus.h"
 #include "remote/listener/MouseHandReader.h"
 
 #include <OgreCamera.h>
@@ -72,6 +73,13 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
         input.mouse = &mouse;
     }
     return mRoom->frameEnded(input).goOn;
+}
+
+void ZelvaneFrameListener::windowFocusChange(Ogre::RenderWindow* rw)
+{
+    ExampleFrameListener::windowFocusChange(rw);
+    if (rw)
+        mRoom->focusChanged(windowHasFocus(rw));
 }
 
 void ZelvaneFrameListener::windowResized(Ogre::RenderWindow* rw)

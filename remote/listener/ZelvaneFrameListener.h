@@ -30,6 +30,8 @@ public:
     /// The room's work: the remote, the camera's pad move, the held object, the GUI, the statistics.
     bool frameEnded(const Ogre::FrameEvent& evt) override;
     void windowResized(Ogre::RenderWindow* rw) override;
+    /// The room learns whether the window still has the keyboard focus.
+    void windowFocusChange(Ogre::RenderWindow* rw) override;
 
     /// False when the person cancelled the question at start-up: the program ends before its first frame.
     bool remoteConnected() const { return mRoom->remoteConnected(); }

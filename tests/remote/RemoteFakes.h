@@ -30,6 +30,7 @@ public:
     void close() override { sink = nullptr; }
     void setLeds(unsigned bits) override { ledWrites.push_back(bits); }
     void enableMotionPlus() override { ++motionPlusRequests; }
+    void rumble(double seconds) override { rumbles.push_back(seconds); }
     std::string failureReason() const override { return "manual source refused"; }
 
     /// Sends a report with all parts present.
@@ -62,6 +63,7 @@ public:
     int opens = 0;
     int motionPlusRequests = 0;
     std::vector<unsigned> ledWrites;
+    std::vector<double> rumbles; ///< each pulse asked for, in seconds; 0: stopped
 };
 
 /// Makes remotes over ManualSources and keeps a pointer to each source (the remotes own them).

@@ -81,17 +81,18 @@ TEST_F(CollisionAnswer, TableOfContacts)
         bool joint;  // the answer
         Who pushed;  // whose body receives the push
         float factor;
+        bool touchNoted; // the held object's touch of the other is noted for the hand to feel
     } cases[] = {
-        {"nothing held", None, A, B, {1, 2, 3}, false, true, None, 0},
-        {"held first pushes second", A, A, B, {1, -2, 0.5f}, false, false, B, 1},
-        {"held second pushes first ten times", B, A, B, {1, -2, 0.5f}, false, false, A, 10},
-        {"held first as B", B, B, A, {1, -2, 0.5f}, false, false, A, 1},
-        {"held on the floor rests", A, A, Floor, {1, 2, 3}, false, true, None, 0},
-        {"floor first, held second: ordinary", A, Floor, A, {1, 2, 3}, false, true, None, 0},
-        {"joined bodies ignore each other", A, A, B, {1, 2, 3}, true, false, None, 0},
-        {"joined, held second", B, A, B, {1, 2, 3}, true, false, None, 0},
-        {"hand at rest passes through", A, A, B, {0, 0, 0}, false, false, B, 1},
-        {"no second geometry", A, A, None, {1, 2, 3}, false, true, None, 0},
+        {"nothing held", None, A, B, {1, 2, 3}, false, true, None, 0, false},
+        {"held first pushes second", A, A, B, {1, -2, 0.5f}, false, false, B, 1, true},
+        {"held second pushes first ten times", B, A, B, {1, -2, 0.5f}, false, false, A, 10, true},
+        {"held first as B", B, B, A, {1, -2, 0.5f}, false, false, A, 1, true},
+        {"held on the floor rests", A, A, Floor, {1, 2, 3}, false, true, None, 0, true},
+        {"floor first, held second: ordinary", A, Floor, A, {1, 2, 3}, false, true, None, 0, true},
+        {"joined bodies ignore each other", A, A, B, {1, 2, 3}, true, false, None, 0, false},
+        {"joined, held second", B, A, B, {1, 2, 3}, true, false, None, 0, false},
+        {"hand at rest passes through", A, A, B, {0, 0, 0}, false, false, B, 1, true},
+        {"no second geometry", A, A, None, {1, 2, 3}, false, true, None, 0, false},
     };
     auto geometryOf = [&](Who w) -> OgreOde::Geometry*
     {
@@ -127,9 +128,12 @@ TEST_F(CollisionAnswer, TableOfContacts)
         record.geom.pos[1] = point.y;
         record.geom.pos[2] = point.z;
         OgreOde::Contact contact(&record, geometryOf(c.first), geometryOf(c.second));
-        const HeldState held{c.held == A ? a.node : c.held == B ? b.node : nullptr, c.acceleration};
+        HeldTouches touches;
+        touches.beginFrame(0);
+        const HeldState held{c.held == A ? a.node : c.held == B ? b.node : nullptr, c.acceleration, &touches};
 
         EXPECT_EQ(answerCollision(&contact, held), c.joint);
+        EXPECT_EQ(touches.struck(Ogre::Vector3(1000, 0, 0)), c.touchNoted);
         if (c.joint)
         {
             EXPECT_EQ(record.surface.mu, double(8.0f));

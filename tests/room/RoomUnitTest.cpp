@@ -1,4 +1,4 @@
-// Pure room logic: the world's set-up, sub-step counts, the push of a held object, mass-properties files.
+// Pure room logic: the world's set-up, sub-step counts, the push of a held object, its strikes, mass-properties files.
 
 #include "physics/Contact.h"
 #include "physics/Geometry.h"
@@ -6,6 +6,7 @@
 #include "physics/StepHandler.h"
 #include "physics/World.h"
 #include "room/CollisionAnswer.h"
+#include "room/HeldTouches.h"
 #include "room/MassFile.h"
 #include "room/PhysicsWorld.h"
 
@@ -148,6 +149,48 @@ TEST(HeldPush, EachProductIsRoundedToSinglePrecision)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(push[i], c.push[i]) << "mass " << c.mass << " component " << i;
     }
+}
+
+TEST(HeldStrikes, ANewTouchMetFastIsOneStrikeUntilItHasBeenOffForAMoment)
+{
+    // Stand-ins for the things touched: only their addresses are compared.
+    const int things[4] = {};
+    auto thing = [&](int i) { return reinterpret_cast<const OgreOde::Geometry*>(&things[i]); };
+    const Ogre::Vector3 still = Ogre::Vector3::ZERO;
+    const struct
+    {
+        const char* what;
+        double t;
+        int touching; // index of the thing touched this frame, -1: none
+        Ogre::Vector3 otherVelocity;
+        Ogre::Vector3 heldVelocity;
+        bool struck;
+    } frames[] = {
+        {"swung into a still thing", 0.0, 0, still, {70, 0, 0}, true},
+        {"still touching it", 0.016, 0, still, {70, 0, 0}, false},
+        {"off it for a moment", 0.032, -1, still, {70, 0, 0}, false},
+        {"touching it again within the moment: the same touch", 0.25, 0, still, {70, 0, 0}, false},
+        {"carried slowly into another", 0.6, 1, still, {59, 0, 0}, false},
+        {"a slow hand meets something coming at it", 1.0, 2, {-30, 0, 0}, {40, 0, 0}, true},
+        {"moving along with something", 1.5, 3, {80, 0, 0}, {80, 0, 0}, false},
+        {"back at the first long after", 2.0, 0, still, {0, -60, 0}, true},
+    };
+    HeldTouches touches;
+    for (const auto& f : frames)
+    {
+        touches.beginFrame(f.t);
+        if (f.touching >= 0)
+        {
+            touches.touched(thing(f.touching), f.otherVelocity);
+            touches.touched(thing(f.touching), Ogre::Vector3(1000, 0, 0)); // a later contact of the frame
+        }
+        EXPECT_EQ(touches.struck(f.heldVelocity), f.struck) << f.what;
+    }
+    // The next object held starts with no touches: the one it touches at once is new.
+    touches.clear();
+    touches.beginFrame(2.016);
+    touches.touched(thing(0), still);
+    EXPECT_TRUE(touches.struck(Ogre::Vector3(0, 0, 60)));
 }
 
 /// A temporary media folder with Media/Untidy inside, removed afterwards.

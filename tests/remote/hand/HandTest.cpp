@@ -56,7 +56,8 @@ struct HandFixture : ::testing::Test
     std::vector<std::unique_ptr<RoomObject>> objects;
     std::vector<std::pair<int, int>> dots = kDotsAtMiddle;
 
-    HandFixture()
+    /// rumble: the setting --rumble gives the room's frame.
+    explicit HandFixture(bool rumble = true)
     {
         camera = scene->createCamera("PlayerCam");
         camera->setAspectRatio(1024.0f / 768.0f);
@@ -74,6 +75,7 @@ struct HandFixture : ::testing::Test
         setup.text = &text;
         setup.guiMouse = &gui;
         setup.showInventory = [this](bool visible) { inventoryShown.push_back(visible); };
+        setup.rumble = rumble;
         roomFrame = std::make_unique<RoomFrame>(scene, camera, room.world.get(), room.stepHandler.get(),
                                                 std::move(setup), 1024, 768);
         hand = &roomFrame->hand();
@@ -581,4 +583,71 @@ TEST_F(HandFixture, AHeldObjectPushesWhatItTouches)
     const Ogre::Vector3 moved = ball.mBody->getPosition() - before;
     EXPECT_GT(moved.length(), 0);
     EXPECT_GT(moved.normalisedCopy().dotProduct(push.normalisedCopy()), 0.5f) << "pushed the hand's way";
+}
+
+/// The room of a person who turned the remote's rumble off.
+struct QuietHandFixture : HandFixture
+{
+    QuietHandFixture() : HandFixture(false) {}
+};
+
+/// Pointer dots `pixels` camera pixels to the side of the middle: the pointer goes right, the held box along +x.
+std::vector<std::pair<int, int>> dotsMovedBy(int pixels)
+{
+    return {{kDotsAtMiddle[0].first - pixels, 380}, {kDotsAtMiddle[1].first - pixels, 380}};
+}
+
+TEST_F(HandFixture, TheRemoteTicksWhenItTakesAnObjectAndKnocksWhenTheHeldObjectStrikesSomethingFast)
+{
+    RoomObject& box = objectUnderPointer("box");
+    click(RemoteButtonB);
+    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{kGrabRumbleSeconds}));
+
+    // Carried slowly (a camera pixel a frame, about 20 units a second) into a ball: it touches, no knock.
+    const Ogre::Vector3 start = box.mBody->getPosition();
+    RoomObject& ball = objectUnderPointer("ball", 400);
+    ball.mBody->setPosition(start + Ogre::Vector3(10, 0, 0));
+    for (int pixels = 1; pixels <= 60; ++pixels)
+    {
+        dots = dotsMovedBy(pixels);
+        frame();
+    }
+    point(dots, 40);
+    ASSERT_GT(box.mBody->getPosition().x, start.x + 12) << "the box went through the ball";
+    EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{kGrabRumbleSeconds}));
+
+    // Swung at once into it again: a knock, once, however long they overlap.
+    const Ogre::Vector3 here = box.mBody->getPosition();
+    ball.mBody->setPosition(here + Ogre::Vector3(10, 0, 0));
+    point(dotsMovedBy(120));
+    ASSERT_GT(box.mBody->getPosition().x, here.x + 12) << "the box went through the ball again";
+    EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{kGrabRumbleSeconds, kStrikeRumbleSeconds}));
+}
+
+TEST_F(HandFixture, AwayFromTheWindowTheMotorStopsAndStaysStill)
+{
+    RoomObject& box = objectUnderPointer("box");
+    roomFrame->focusChanged(false);
+    EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{0})) << "stopped at once";
+    click(RemoteButtonB);
+    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    click(RemoteButtonB);
+    EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{0}));
+
+    roomFrame->focusChanged(true);
+    click(RemoteButtonB);
+    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{0, kGrabRumbleSeconds}));
+}
+
+TEST_F(QuietHandFixture, WithRumbleOffTheMotorNeverRuns)
+{
+    RoomObject& box = objectUnderPointer("box");
+    click(RemoteButtonB);
+    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    RoomObject& ball = objectUnderPointer("ball", 400);
+    ball.mBody->setPosition(box.mBody->getPosition() + Ogre::Vector3(10, 0, 0));
+    point(dotsMovedBy(120));
+    EXPECT_TRUE(remotes.current().rumbles.empty());
 }

@@ -1,0 +1,51 @@
+#include "app/base/WindowFocus.h"
+
+#include <OgreRenderWindow.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+
+// The parent of `window`, or 0 at the root or when the server cannot tell.
+::Window parentOf(Display* display, ::Window window)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent == root ? 0 : parent;
+}
+
+// True when `inner` is `outer` or lies inside it.
+bool within(Display* display, ::Window inner, ::Window outer)
+{
+    for (::Window w = inner; w != 0; w = parentOf(display, w))
+        if (w == outer)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool windowHasFocus(Ogre::RenderWindow* window)
+{
+    Display* display = nullptr;
+    ::Window handle = 0;
+    window->getCustomAttribute("XDISPLAY", &display);
+    window->getCustomAttribute("WINDOW", &handle);
+    if (!display || !handle)
+        return true;
+    ::Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus == PointerRoot)
+        return true;
+    if (focus == None)
+        return false;
+    return within(display, focus, handle) || within(display, handle, focus);
+}
