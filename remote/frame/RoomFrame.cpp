@@ -84,9 +84,12 @@ void RoomFrame::frameStarted(float measuredSeconds)
 
 void RoomFrame::focusChanged(bool focused)
 {
+    if (focused == mFocused)
+        return;
     mFocused = focused;
     if (!focused)
         mRemote->remote().stopRumble();
+    logEvent(focused ? "the window has the keyboard focus again" : "the window lost the keyboard focus");
 }
 
 void RoomFrame::takeDueScreenshots(const std::function<void(const std::string& file)>& write)

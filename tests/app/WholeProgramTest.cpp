@@ -207,6 +207,24 @@ TEST_F(WholeProgramTest, TheSessionEndsByItselfAtItsEndTimeOnTheFrameClock)
     EXPECT_NE(text.find("OGRE Shutdown"), std::string::npos);
 }
 
+// The remote's motor stops while the window is away; that the program sees the focus go and come back shows in its
+// log.
+TEST_F(WholeProgramTest, TheProgramNoticesWhenItsWindowLosesAndRegainsTheKeyboardFocus)
+{
+    trace::TraceScript().hold(120).write((work / "long.trace").string());
+    auto app = startResting({"ZELVANE_REMOTE=replay:long.trace"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    x.focus(window);
+    ASSERT_TRUE(waitForFirstFrame()) << app->standardError();
+    x.focusElsewhere();
+    EXPECT_TRUE(waitForLog("Zelvane: the window lost the keyboard focus", 30)) << log();
+    x.focus(window);
+    EXPECT_TRUE(waitForLog("Zelvane: the window has the keyboard focus again", 30)) << log();
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    EXPECT_EQ(occurrences(log(), "Zelvane: the window lost the keyboard focus"), 1) << log();
+}
+
 TEST_F(WholeProgramTest, BadSettingsStopTheProgramBeforeItsWindowOpens)
 {
     // Without a display the message goes to standard error alone; the log is never begun.

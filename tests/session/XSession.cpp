@@ -184,6 +184,13 @@ void XSession::focus(unsigned long window)
     XSync(dpy(mConnection), False);
 }
 
+void XSession::focusElsewhere()
+{
+    Display* d = dpy(mConnection);
+    XSetInputFocus(d, DefaultRootWindow(d), RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
 void XSession::tap(const std::string& keysym)
 {
     Display* d = dpy(mConnection);

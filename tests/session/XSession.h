@@ -26,6 +26,8 @@ public:
     template <class F> bool waitForPicture(unsigned long window, F shows, double seconds);
     /// Gives the window the keyboard focus.
     void focus(unsigned long window);
+    /// Takes the keyboard focus away from every program's window, to the screen's root, as a click on the desktop.
+    void focusElsewhere();
     /// Presses and releases a key (X keysym name such as "Escape", "Print", "q"), with a pause between so that a
     /// program polling once per frame sees it held.
     void tap(const std::string& keysym);
