@@ -731,13 +731,15 @@ TEST(DeviceRumble, AMotorThatCannotBeWrittenIsToldOnceAndReportsGoOn)
         for (int pulse = 0; pulse < 2; ++pulse)
         {
             const double asked = monotonicSeconds();
-            rig.source->rumble(0.05);
+            rig.source->rumble(30);
             ASSERT_TRUE(rig.driver->waitMotor([&](const MotorWrites& writes)
                                               { return !writes.empty() && writes.back().at >= asked; }))
                 << c.what;
-            // Reports keep coming while the motor fails, during the pulse and after its end.
-            ASSERT_TRUE(feedReports(rig, t, 10)) << c.what;
-            ASSERT_TRUE(eventually([&] { return monotonicSeconds() > asked + 0.1; }));
+            // Reports keep coming while the motor fails, during the pulse and after it; one at a time, so that the
+            // reading thread goes round once for each.
+            for (int i = 0; i < 10; ++i)
+                ASSERT_TRUE(feedReports(rig, t, 1)) << c.what;
+            rig.source->rumble(0);
             ASSERT_TRUE(feedReports(rig, t, 10)) << c.what;
         }
         const MotorWrites writes = rig.driver->motorWrites();
