@@ -100,6 +100,21 @@ std::string errorText(int negativeErrno)
     return std::strerror(negativeErrno < 0 ? -negativeErrno : negativeErrno);
 }
 
+void logLine(const std::string& text)
+{
+    std::fprintf(stderr, "zelvane: %s\n", text.c_str());
+}
+
+// The motor is written through the core interface's descriptor, so the core is opened for writing where the udev
+// rule allows it; without write access, for reading alone (everything but the motor works).
+int openCore(XwiiRemote& device)
+{
+    int result = device.open(XWII_IFACE_CORE | XWII_IFACE_WRITABLE);
+    if (!(device.opened() & XWII_IFACE_CORE))
+        result = device.open(XWII_IFACE_CORE);
+    return result;
+}
+
 void pause50ms()
 {
     usleep(50000);
@@ -364,9 +379,7 @@ std::unique_ptr<XwiiRemote> DeviceSource::connect(const std::string& path, std::
                 return nullptr;
             }
         }
-        int result = device->open(XWII_IFACE_CORE | XWII_IFACE_WRITABLE);
-        if (!(device->opened() & XWII_IFACE_CORE))
-            result = device->open(XWII_IFACE_CORE);
+        const int result = openCore(*device);
         if (device->opened() & XWII_IFACE_CORE)
             return device;
         // Right after detection udev may still be giving the new device nodes to the person at the seat.
@@ -430,6 +443,8 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mReopenAt = -1;
     mLastStamp[0] = mLastStamp[1] = -1;
     mOverflowTold = false;
+    mPulse = RumblePulse();
+    mMotorOn = mMotorMayRun = mRumbleWarned = mLost = false;
     mAssembler = DeviceReportAssembler();
     mAccelSeed = AxisSeed();
     mIrSeed = AxisSeed();
@@ -444,6 +459,12 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mHelper->readerFd = mWakeFd;
     mHelper->batterySeconds = mBatterySeconds;
     mHelperThread = std::thread([helper = mHelper] { helper->run(); });
+    {
+        // Requests made while closed are dropped.
+        std::lock_guard<std::mutex> lock(mRumbleMutex);
+        mRumbleRequests = RumbleRequests();
+        mRumbleTaken = true;
+    }
     mThread = std::thread(&DeviceSource::run, this);
     return true;
 }
@@ -469,11 +490,18 @@ void DeviceSource::stopHelper()
 
 void DeviceSource::close()
 {
+    {
+        std::lock_guard<std::mutex> lock(mRumbleMutex);
+        mRumbleTaken = false;
+    }
     if (mThread.joinable())
     {
         mStop = true;
         wake();
         mThread.join();
+        // The motor is left off; a lost remote has nothing left to switch.
+        if (mMotorMayRun && !mLost)
+            writeMotor(false);
     }
     stopHelper();
     if (mWakeFd >= 0)
@@ -496,6 +524,16 @@ void DeviceSource::enableMotionPlus()
 {
     if (!mMotionPlusWanted.exchange(true))
         wake();
+}
+
+void DeviceSource::rumble(double seconds)
+{
+    // Woken under the lock: `close` stops taking requests before it closes the wake descriptor.
+    std::lock_guard<std::mutex> lock(mRumbleMutex);
+    if (!mRumbleTaken)
+        return;
+    mRumbleRequests.add(seconds);
+    wake();
 }
 
 void DeviceSource::wake()
@@ -538,7 +576,7 @@ void DeviceSource::learnCalibration(const xwii_event& event, double time)
 void DeviceSource::notice(const std::string& panel, const std::string& log)
 {
     if (!log.empty())
-        std::fprintf(stderr, "zelvane: %s\n", log.c_str());
+        logLine(log);
     mSink->remoteNotice(panel);
 }
 
@@ -587,6 +625,39 @@ void DeviceSource::applyMotionPlusRequest()
         return;
     mRequested |= XWII_IFACE_MOTION_PLUS;
     mHelper->request(XWII_IFACE_MOTION_PLUS);
+}
+
+void DeviceSource::takeRumbleRequests(double now)
+{
+    std::lock_guard<std::mutex> lock(mRumbleMutex);
+    mRumbleRequests.applyTo(mPulse, now);
+}
+
+void DeviceSource::applyRumble(double now)
+{
+    const bool on = mPulse.on(now);
+    if (on == mMotorOn)
+        return;
+    // Asked once per change: a motor that cannot be written is asked again only when a pulse starts or ends.
+    mMotorOn = on;
+    writeMotor(on);
+}
+
+void DeviceSource::writeMotor(bool on)
+{
+    const int result = mDevice->rumble(on);
+    if (result == 0)
+    {
+        mMotorMayRun = on;
+        return;
+    }
+    if (mRumbleWarned)
+        return;
+    mRumbleWarned = true;
+    // The library answers ENODEV when it has no writable descriptor for the motor.
+    const std::string why =
+        result == -ENODEV ? "no write access to its input device; see the udev rule" : errorText(result);
+    logLine("the Wii Remote cannot rumble (" + why + "); carrying on without it");
 }
 
 void DeviceSource::seedAxes(unsigned interface, const xwii_event_abs* cache)
@@ -722,7 +793,7 @@ bool DeviceSource::handleWatch()
     unsigned opened = mDevice->opened();
     if (!(opened & XWII_IFACE_CORE) && (available & XWII_IFACE_CORE))
     {
-        mDevice->open(XWII_IFACE_CORE);
+        openCore(*mDevice);
         opened = mDevice->opened();
     }
     if (!(opened & XWII_IFACE_CORE))
@@ -858,6 +929,7 @@ void DeviceSource::run()
     // A built-in MotionPlus is there from the start; announce it like a plugged one.
     if (!handleWatch())
     {
+        mLost = true;
         mSink->remoteConnectionLost();
         return;
     }
@@ -877,6 +949,7 @@ void DeviceSource::run()
         if (mMotionPlusOpen && !mMotionPlusQuiet)
             until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
         until(mLedRetryAt);
+        until(mPulse.endsAt(now));
         if (mReopen != 0)
             until(mReopenAt);
         timespec timeout{};
@@ -903,10 +976,12 @@ void DeviceSource::run()
             if (mStop.load())
                 break;
             applyMotionPlusRequest();
+            takeRumbleRequests(now);
         }
         attachReady(now);
         if (!ledsInSync() && (mLedRetryAt < 0 || now >= mLedRetryAt))
             applyLeds(now);
+        applyRumble(now);
 
         // Drain everything first: libxwiimote 2's dispatch reads only the first ready descriptor of epoll's list
         // until it is empty (lib/core.c:1241-1253), and epoll keeps that order, so a backlog comes out one input
@@ -990,6 +1065,7 @@ void DeviceSource::run()
     }
     if (lost)
     {
+        mLost = true;
         mAssembler.close(mClosed);
         deliver();
         mSink->remoteConnectionLost();

@@ -4,6 +4,7 @@
 
 #include "remote/device/AccelCalibration.h"
 #include "remote/device/DeviceReport.h"
+#include "remote/device/RumblePulse.h"
 #include "remote/device/XwiiDevice.h"
 #include "remote/kit/RemoteSource.h"
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +58,9 @@ private:
 /// each wait up to a second for the remote's answer. Once the set-up thread has an interface open, the kernel
 /// has the device running and the reading thread's own open returns at once. The set-up thread also writes the
 /// calibration file.
+///
+/// `setLeds`, `enableMotionPlus` and `rumble` may be called from another thread while the source is open: they
+/// leave the request for the reading thread, which does the writes.
 class DeviceSource : public RemoteSource
 {
 public:
@@ -80,6 +85,7 @@ public:
     void close() override;
     void setLeds(unsigned bits) override;
     void enableMotionPlus() override;
+    void rumble(double seconds) override;
     std::string failureReason() const override { return mFailure; }
     /// Reads the battery every `seconds` instead of kBatterySeconds (set before `open`; for tests).
     void setBatteryInterval(double seconds) { mBatterySeconds = seconds; }
@@ -105,6 +111,9 @@ private:
     void applyLeds(double now);
     bool ledsInSync() const;
     void applyMotionPlusRequest();
+    void takeRumbleRequests(double now);
+    void applyRumble(double now);
+    void writeMotor(bool on);
     void loadStoredCalibration();
     void learnCalibration(const xwii_event& event, double time);
     void process(const xwii_event& event, double time, double receivedAt, bool& lost);
@@ -129,12 +138,20 @@ private:
     std::atomic<unsigned> mWantedLeds{0};
     std::atomic<bool> mLedsRequested{false};
     std::atomic<bool> mMotionPlusWanted{false};
+    std::mutex mRumbleMutex;
+    bool mRumbleTaken = false;      ///< requests are taken (from `open` until `close`); under mRumbleMutex
+    RumbleRequests mRumbleRequests; ///< under mRumbleMutex
 
     // Reading thread only (and `open` before the thread starts).
     unsigned mLedState = 0;  ///< LED states as last written
     unsigned mLedKnown = 0;  ///< LEDs whose state was written successfully
     double mLedRetryAt = -1; ///< monotonic seconds; negative: no write failed
     bool mLedWarningShown = false;
+    RumblePulse mPulse;
+    bool mMotorOn = false;      ///< the state last asked of the motor (asked once per change, even if it failed)
+    bool mMotorMayRun = false;  ///< the last write that succeeded switched the motor on
+    bool mRumbleWarned = false; ///< a failed motor write was logged in this connection
+    bool mLost = false;         ///< the reading thread ended with the remote lost (read by `close` after the join)
     bool mMotionPlusOpen = false;
     bool mMotionPlusAnnounced = false;
     bool mMotionPlusEnabledSent = false;

@@ -67,6 +67,7 @@ public:
     unsigned opened() override { return xwii_iface_opened(mDevice); }
     unsigned available() override { return xwii_iface_available(mDevice); }
     int setLed(unsigned led, bool on) override { return xwii_iface_set_led(mDevice, XWII_LED(led), on); }
+    int rumble(bool on) override { return xwii_iface_rumble(mDevice, on); }
 
     int battery(unsigned& percent) override
     {

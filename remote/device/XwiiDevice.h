@@ -32,6 +32,13 @@ public:
     virtual std::string devType() = 0;
     /// Switches LED 1..4; 0 or a negative errno.
     virtual int setLed(unsigned led, bool on) = 0;
+    /// Switches the motor on or off; 0 or a negative errno (-ENODEV while the core interface is not open for
+    /// writing). One write to the core's input device: quick.
+    virtual int rumble(bool on)
+    {
+        (void)on;
+        return -EOPNOTSUPP;
+    }
     /// The kernel's current axis values of an opened interface (XWII_IFACE_ACCEL: slot 0; XWII_IFACE_IR: slots
     /// 0..3), in the layout of the library's events. False when they cannot be read.
     virtual bool currentAxes(unsigned interface, xwii_event_abs values[4]) = 0;

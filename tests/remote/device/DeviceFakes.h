@@ -126,7 +126,18 @@ struct FakeDriver
         -EOPNOTSUPP}; ///< battery readings in turn (a negative errno: the read fails); the last stays
     int batteryReads = 0;
     int handles = 0;
-    std::deque<int> ledResults;                  ///< results of the next LED writes (then 0)
+    std::deque<int> ledResults; ///< results of the next LED writes (then 0)
+    /// One write to the motor: the state asked for, when (monotonic seconds) and what the write returned.
+    struct MotorWrite
+    {
+        bool on;
+        double at;
+        int result;
+    };
+    bool coreWritable = true;                    ///< the core may be opened for writing (the udev rule gives access)
+    std::deque<int> motorResults;                ///< results of the next motor writes that reach the device (then 0)
+    std::vector<MotorWrite> motor;               ///< every motor write, in turn
+    std::condition_variable motored;             ///< a motor write came
     std::vector<std::pair<unsigned, bool>> leds; ///< LED writes that succeeded
     unsigned readerOpened = 0;                   ///< interfaces the handle that reads events has open
     double wallStep = 0; ///< how far the real-time clock of the stamps was set since boot (seconds)
@@ -199,6 +210,17 @@ struct FakeDriver
         std::unique_lock<std::mutex> lock(mutex);
         return opened.wait_for(lock, std::chrono::seconds(5),
                                [&] { return (readerOpened & interfaces) == interfaces; });
+    }
+    /// True once `done` holds for the motor's writes (checked under the lock); false after five seconds.
+    bool waitMotor(const std::function<bool(const std::vector<MotorWrite>&)>& done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return motored.wait_for(lock, std::chrono::seconds(5), [&] { return done(motor); });
+    }
+    std::vector<MotorWrite> motorWrites()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return motor;
     }
     /// Lets the blocked set-ups finish (with the results they were given).
     void openGate()
@@ -289,6 +311,9 @@ public:
             if (!(interfaces & bit) || (mOpened & bit))
                 continue;
             int r = (mNodes & bit) ? 0 : -ENODEV;
+            const bool writable = bit == XWII_IFACE_CORE && (interfaces & XWII_IFACE_WRITABLE) != 0;
+            if (r == 0 && writable && !mDriver->coreWritable)
+                r = -EACCES;
             if (r == 0 && mDriver->users[bit] == 0)
             {
                 // The first user: the driver sets the device up.
@@ -310,6 +335,8 @@ public:
             if (r == 0)
             {
                 mOpened |= bit;
+                if (bit == XWII_IFACE_CORE)
+                    mCoreWritable = writable;
                 ++mDriver->users[bit];
                 if (!mDriver->queues[deviceOf(bit)].empty())
                     mDriver->signal(); // its waiting events are readable now
@@ -358,6 +385,25 @@ public:
         }
         if (result == 0)
             mDriver->leds.emplace_back(led, on);
+        return result;
+    }
+    int rumble(bool on) override
+    {
+        int result = -ENODEV; // as the library: no writable core, no motor
+        {
+            std::lock_guard<std::mutex> lock(mDriver->mutex);
+            if ((mOpened & XWII_IFACE_CORE) && mCoreWritable)
+            {
+                result = 0;
+                if (!mDriver->motorResults.empty())
+                {
+                    result = mDriver->motorResults.front();
+                    mDriver->motorResults.pop_front();
+                }
+            }
+            mDriver->motor.push_back({on, monotonicSeconds(), result});
+        }
+        mDriver->motored.notify_all();
         return result;
     }
     bool currentAxes(unsigned interface, xwii_event_abs values[4]) override
@@ -421,6 +467,8 @@ private:
             if ((interfaces & mOpened & bit) != 0)
             {
                 mOpened &= ~bit;
+                if (bit == XWII_IFACE_CORE)
+                    mCoreWritable = false;
                 --mDriver->users[bit];
                 if (mReader)
                     mDriver->readerOpened = mOpened;
@@ -431,6 +479,7 @@ private:
     unsigned mNodes = 0;
     unsigned mOpened = 0;
     bool mReader = false; ///< this handle reads events
+    bool mCoreWritable = false;
 };
 
 class FakeBus : public XwiiBus

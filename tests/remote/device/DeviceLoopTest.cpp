@@ -591,3 +591,170 @@ TEST(DeviceBattery, ReadAtConnectionAndThenInTurn)
     std::lock_guard<std::mutex> lock(silent.sink.mutex);
     EXPECT_TRUE(silent.sink.batteries.empty());
 }
+
+namespace
+{
+using MotorWrites = std::vector<FakeDriver::MotorWrite>;
+
+// Feeds `count` accelerometer reports from `t` on and waits until they have reached the kit.
+bool feedReports(Rig& rig, double& t, int count)
+{
+    std::size_t before;
+    {
+        std::lock_guard<std::mutex> lock(rig.sink.mutex);
+        before = rig.sink.reports.size();
+    }
+    for (int i = 0; i < count; ++i, t += 0.01)
+        rig.driver->push(accelAt(t, i % 3, 0, 104));
+    return rig.sink.waitFor([&] { return rig.sink.reports.size() >= before + static_cast<std::size_t>(count); });
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The reading thread times the pulse itself: the motor goes off at the pulse's end, and requests while it runs
+// are ignored (one that stacked or extended the pulse would keep the motor on for half a minute).
+TEST(DeviceRumble, APulseEndsOnTimeAndRequestsDuringItChangeNothing)
+{
+    Rig rig("rumble-pulse");
+    ASSERT_TRUE(rig.open()) << rig.source->failureReason();
+    const double asked = monotonicSeconds();
+    rig.source->rumble(0.5);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return !writes.empty(); }));
+    rig.source->rumble(30);
+    rig.source->rumble(0.2);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return writes.size() >= 2; }))
+        << "the motor is still on";
+    double t = 1.0;
+    ASSERT_TRUE(feedReports(rig, t, 3));
+    const MotorWrites writes = rig.driver->motorWrites();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_TRUE(writes[0].on);
+    EXPECT_FALSE(writes[1].on);
+    EXPECT_EQ(writes[0].result, 0);
+    EXPECT_EQ(writes[1].result, 0);
+    EXPECT_GE(writes[1].at - asked, 0.5) << "not before its time";
+}
+
+// A stop ends the pulse at once and the next request starts a new one; close leaves the motor off before it lets
+// go of the remote.
+TEST(DeviceRumble, AStopOrCloseSwitchesTheMotorOffAtOnce)
+{
+    Rig rig("rumble-stop");
+    ASSERT_TRUE(rig.open()) << rig.source->failureReason();
+    rig.source->rumble(30);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return writes.size() == 1; }));
+    rig.source->rumble(0);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return writes.size() == 2; }))
+        << "the stop did not switch the motor off";
+    rig.source->rumble(30);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return writes.size() == 3; }));
+    rig.source->close();
+    const MotorWrites writes = rig.driver->motorWrites();
+    ASSERT_EQ(writes.size(), 4u);
+    const bool expected[4] = {true, false, true, false};
+    for (std::size_t i = 0; i < writes.size(); ++i)
+    {
+        EXPECT_EQ(writes[i].on, expected[i]) << "write " << i;
+        EXPECT_EQ(writes[i].result, 0) << "write " << i;
+    }
+}
+
+// Requests while the source is closed are dropped, and a lost remote has nothing left to switch off.
+TEST(DeviceRumble, NothingReachesAClosedOrLostRemote)
+{
+    Rig rig("rumble-lost");
+    rig.driver->batteryLevels = {80};
+    rig.source->rumble(30);
+    ASSERT_TRUE(rig.open()) << rig.source->failureReason();
+    // The battery reading wakes the reading thread: a request kept from before the open would be taken then.
+    ASSERT_TRUE(rig.sink.waitFor([&] { return !rig.sink.batteries.empty(); }));
+    double t = 1.0;
+    ASSERT_TRUE(feedReports(rig, t, 2));
+    EXPECT_TRUE(rig.driver->motorWrites().empty()) << "a request from before the open ran the motor";
+
+    rig.source->rumble(30);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return writes.size() == 1; }));
+    rig.driver->inputDevices = 0;
+    rig.driver->push(driverEvent(kXwiiEventGone, t), ~0u, true);
+    ASSERT_TRUE(rig.sink.waitFor([&] { return rig.sink.lost; }));
+    rig.source->close();
+    rig.source->rumble(30);
+    EXPECT_EQ(rig.driver->motorWrites().size(), 1u) << "written to a lost remote";
+}
+
+// After the library closed the core interface (a read error) the source opens it again, for writing: the motor
+// still answers.
+TEST(DeviceRumble, TheMotorAnswersAfterTheCoreIsReopened)
+{
+    Rig rig("rumble-reopen");
+    ASSERT_TRUE(rig.open()) << rig.source->failureReason();
+    rig.driver->push(driverEvent(XWII_EVENT_WATCH, 0), XWII_IFACE_CORE, true);
+    ASSERT_TRUE(rig.driver->waitDrained());
+    double t = 1.0;
+    ASSERT_TRUE(feedReports(rig, t, 1));
+    rig.source->rumble(30);
+    ASSERT_TRUE(rig.driver->waitMotor([](const MotorWrites& writes) { return !writes.empty(); }));
+    EXPECT_EQ(rig.driver->motorWrites().front().result, 0);
+}
+
+// A motor that cannot be written (no write access to the remote's input device, or a write that fails) is told
+// once per connection and not asked again and again; the remote's reports go on.
+TEST(DeviceRumble, AMotorThatCannotBeWrittenIsToldOnceAndReportsGoOn)
+{
+    struct Case
+    {
+        const char* what;
+        bool writable;
+        int result; ///< of every motor write that reaches the device
+        const char* told;
+    };
+    const Case cases[] = {
+        {"read only", false, 0,
+         "the Wii Remote cannot rumble (no write access to its input device; see the udev rule)"},
+        {"write fails", true, -EIO, "the Wii Remote cannot rumble (Input/output error)"},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig(std::string("rumble-fails-") + (c.writable ? "write" : "read"));
+        rig.driver->coreWritable = c.writable;
+        rig.driver->motorResults = std::deque<int>(100, c.result);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(rig.open()) << c.what << ": " << rig.source->failureReason();
+        double t = 1.0;
+        for (int pulse = 0; pulse < 2; ++pulse)
+        {
+            const double asked = monotonicSeconds();
+            rig.source->rumble(30);
+            ASSERT_TRUE(rig.driver->waitMotor([&](const MotorWrites& writes)
+                                              { return !writes.empty() && writes.back().at >= asked; }))
+                << c.what;
+            // Reports keep coming while the motor fails, during the pulse and after it; one at a time, so that the
+            // reading thread goes round once for each.
+            for (int i = 0; i < 10; ++i)
+                ASSERT_TRUE(feedReports(rig, t, 1)) << c.what;
+            rig.source->rumble(0);
+            ASSERT_TRUE(feedReports(rig, t, 10)) << c.what;
+        }
+        const MotorWrites writes = rig.driver->motorWrites();
+        EXPECT_LE(writes.size(), 4u) << c.what << ": asked again and again";
+        for (const FakeDriver::MotorWrite& write : writes)
+            EXPECT_NE(write.result, 0) << c.what;
+
+        // A new connection tells it again.
+        rig.source->close();
+        ASSERT_TRUE(rig.open()) << c.what;
+        rig.source->rumble(0.05);
+        const std::size_t before = writes.size();
+        ASSERT_TRUE(rig.driver->waitMotor([&](const MotorWrites& all) { return all.size() > before; })) << c.what;
+        rig.source->close();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(log, c.told), 2u) << c.what << ": " << log;
+    }
+}
