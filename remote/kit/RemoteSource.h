@@ -67,7 +67,8 @@ public:
     virtual void enableMotionPlus() = 0;
     /// Runs the motor for a pulse of `seconds`, unless a pulse is running already (one at a time); 0 or less stops
     /// the motor now. Never blocks: the source times the pulse itself, so a stalled frame cannot leave it running,
-    /// and stops it when it closes. Sources without a motor (a replay, the mouse) ignore it.
+    /// and stops it when it closes (a source may cut a very long pulse short). Sources without a motor (a replay, the
+    /// mouse) ignore it.
     virtual void rumble(double seconds) { (void)seconds; }
     /// Why the last `open` failed, for people (empty when it did not fail).
     virtual std::string failureReason() const { return {}; }

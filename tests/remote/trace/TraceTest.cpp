@@ -222,6 +222,9 @@ TEST(TraceRecording, RecordingSourcePassesEverythingOn)
     device->sink->remoteMotionPlusDetected();
     remote.activateMotionPlus();
     EXPECT_EQ(device->motionPlusRequests, 1) << "requests reach the device";
+    remote.rumble(0.08);
+    remote.stopRumble();
+    EXPECT_EQ(device->rumbles, (std::vector<double>{0.08, 0})) << "so do the motor's, and the trace keeps none";
     device->sink->remoteMotionPlusEnabled();
     device->sink->remoteConnectionLost();
     remote.updateSnapshot();
