@@ -35,7 +35,8 @@ const char* const kUsage =
     "\n"
     "  probe [--window WxH]\n"
     "      Connect the real Wii Remote and print, 60 times a second, its buttons, acceleration,\n"
-    "      IR dots, the pointer, the depth and the MotionPlus state. Ctrl+C ends.\n"
+    "      IR dots, the pointer, the depth and the MotionPlus state. Ctrl+C ends. The remote\n"
+    "      rumbles once at the start: its motor works (or standard error says why not).\n"
     "  record FILE [--window WxH]\n"
     "      Record the real Wii Remote into the trace FILE until Ctrl+C.\n"
     "  replay TRACE [--frame-time S] [--window WxH]\n"
@@ -54,6 +55,9 @@ const char* const kNoRemoteHints =
     "  - pair the remote once with bluetoothctl (man zelvane-remote says how), then press any of its buttons;\n"
     "  - `dmesg | grep -i wii` should show \"Nintendo Wii Remote\" once the kernel driver has it;\n"
     "  - you need read access to its /dev/input/event* devices (install the udev rule, log in again).\n";
+
+/// The probe's one pulse at the start, long enough to be felt for sure.
+constexpr double kProbeRumbleSeconds = 0.3;
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
@@ -324,6 +328,8 @@ int live(const Options& options)
     std::signal(SIGTERM, onInterrupt);
     if (recorder)
         std::fprintf(stderr, "zelvane-remote: recording into %s; Ctrl+C ends\n", options.file.c_str());
+    else
+        pipeline.remote().rumble(kProbeRumbleSeconds);
 
     using Clock = std::chrono::steady_clock;
     const Clock::duration period = std::chrono::microseconds(16667);
