@@ -918,14 +918,8 @@ void DeviceSource::process(const xwii_event& input, double time, double received
 
 void DeviceSource::run()
 {
-    // Without the watch, a MotionPlus plugged in later is never seen (lib/core.c:413-479 xwii_iface_watch adds the
-    // udev monitor whose events become WATCH, :677-729).
-    const int watched = mDevice->watch();
-    if (watched != 0)
-        std::fprintf(stderr,
-                     "zelvane: cannot watch the Wii Remote for hotplug events (%s); a MotionPlus plugged in later "
-                     "will not be seen\n",
-                     errorText(watched).c_str());
+    // Hot-plug events, so that a MotionPlus plugged in later is seen.
+    watchHotplug();
     // A built-in MotionPlus is there from the start; announce it like a plugged one.
     if (!handleWatch())
     {
@@ -938,136 +932,218 @@ void DeviceSource::run()
     {
         // Every wait of ours is on the monotonic clock, to the nanosecond.
         double now = monotonicSeconds();
-        double deadline = -1;
-        auto until = [&deadline](double at)
+        // Whatever falls due without an event bounds the wait: a report's window, a MotionPlus silence, a retry,
+        // the end of a pulse.
+        const double deadline = nextDeadline(now);
+        // Until the remote sends, another thread wakes us or the deadline passes.
+        const WaitEnd waited = waitForEvents(now, deadline);
+        if (waited == WaitEnd::Interrupted)
+            continue;
+        if (waited == WaitEnd::Failed)
         {
-            if (at >= 0 && (deadline < 0 || at < deadline))
-                deadline = at;
-        };
-        if (mAssembler.pending())
-            until(mAssembler.pendingSince() + DeviceReportAssembler::kWindowSeconds);
-        if (mMotionPlusOpen && !mMotionPlusQuiet)
-            until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
-        until(mLedRetryAt);
-        until(mPulse.endsAt(now));
-        if (mReopen != 0)
-            until(mReopenAt);
-        timespec timeout{};
-        if (deadline >= 0)
-        {
-            const double wait = std::max(0.0, deadline - now);
-            timeout.tv_sec = static_cast<time_t>(wait);
-            timeout.tv_nsec = static_cast<long>((wait - static_cast<double>(timeout.tv_sec)) * 1e9);
-        }
-        pollfd fds[2] = {{mDevice->fd(), POLLIN, 0}, {mWakeFd, POLLIN, 0}};
-        if (ppoll(fds, 2, deadline >= 0 ? &timeout : nullptr, nullptr) < 0)
-        {
-            if (errno == EINTR)
-                continue;
             lost = true;
             break;
         }
         now = monotonicSeconds();
-        if (fds[1].revents & POLLIN)
-        {
-            std::uint64_t count = 0;
-            ssize_t got = ::read(mWakeFd, &count, sizeof count);
-            (void)got;
-            if (mStop.load())
-                break;
-            applyMotionPlusRequest();
-            takeRumbleRequests(now);
-        }
+        // Requests other threads left; `close` ends the loop here.
+        if (waited == WaitEnd::Woken && !takeRequests(now))
+            break;
+        // Interfaces the set-up thread has ready for us, and the battery level it read.
         attachReady(now);
-        if (!ledsInSync() && (mLedRetryAt < 0 || now >= mLedRetryAt))
-            applyLeds(now);
-        applyRumble(now);
-
-        // Drain everything first: libxwiimote 2's dispatch reads only the first ready descriptor of epoll's list
-        // until it is empty (lib/core.c:1241-1253), and epoll keeps that order, so a backlog comes out one input
-        // device after the other. Sorted by the driver's stamps, the events are in the order the driver sent them.
-        mBatch.clear();
-        mControl.clear();
-        double drainedAt = now;
-        const double receivedAt = monotonicSeconds();
-        for (;;)
-        {
-            xwii_event event;
-            std::memset(&event, 0, sizeof event);
-            drainedAt = monotonicSeconds();
-            const int result = mDevice->dispatch(event);
-            if (result == -EAGAIN)
-                break;
-            if (result != 0)
-            {
-                lost = true;
-                break;
-            }
-            if (isDataEvent(event.type))
-                mBatch.push_back({event, 0});
-            else
-                mControl.push_back(event);
-        }
-        // The stamps are on the real-time clock: put them on the monotonic clock once, here.
-        const double before = monotonicSeconds();
-        const double stampNow = mDevice->stampClockSeconds();
-        const double offset = (before + monotonicSeconds()) / 2 - stampNow;
-        for (Drained& drained : mBatch)
-            drained.time = static_cast<double>(drained.event.time.tv_sec) +
-                           static_cast<double>(drained.event.time.tv_usec) * 1e-6 + offset;
-        std::stable_sort(mBatch.begin(), mBatch.end(),
-                         [](const Drained& a, const Drained& b)
-                         { return stampMicroseconds(a.event) < stampMicroseconds(b.event); });
-        for (const Drained& drained : mBatch)
-        {
-            process(drained.event, drained.time, receivedAt, lost);
-            if (lost)
-                break;
-        }
-        for (const xwii_event& event : mControl)
-        {
-            if (lost)
-                break;
-            float raw[3];
-            RemoteReport scratch;
-            const DeviceEventKind kind = translateDeviceEvent(event, scratch, raw);
-            if (kind == DeviceEventKind::Watch)
-            {
-                mAssembler.close(mClosed);
-                deliver();
-                lost = !handleWatch();
-            }
-            else if (kind == DeviceEventKind::Gone)
-            {
-                lost = true;
-            }
-        }
+        // The LEDs and the motor follow what was asked.
+        updateLedsAndMotor(now);
+        // Every event the devices hold, before any is processed.
+        const DrainResult drain = drainDevices(now);
+        lost = drain.failed;
+        // The data events on our clock, in the order the driver sent them.
+        sortBatch();
+        // Reports assembled and handed over as they complete.
+        processBatch(drain.receivedAt, lost);
+        // Hot-plug and hang-up events, once the batch's data is in.
+        processControlEvents(lost);
         if (lost)
             break;
-        // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
-        if (mAssembler.pending() && drainedAt - mAssembler.pendingSince() >= DeviceReportAssembler::kWindowSeconds)
-            mAssembler.close(mClosed);
-        if (mMotionPlusOpen && !mMotionPlusQuiet && drainedAt - mLastMotionPlusAt >= kMotionPlusSilenceSeconds)
-        {
-            // No sample for a while: reports stop waiting for one, and rates from before the silence are not
-            // integrated for ever (the samples stopped while the interface stayed open).
-            mMotionPlusQuiet = true;
-            updateCarriedParts();
-            mAssembler.close(mClosed);
-            if (mMotionPlusRatesLive)
-            {
-                mMotionPlusRatesLive = false;
-                mAssembler.zeroMotionPlus(drainedAt);
-                mAssembler.close(mClosed);
-            }
-        }
+        // Reports and MotionPlus rates no longer wait for what has stopped coming.
+        closeOverdueReport(drain.drainedAt);
+        checkMotionPlusSilence(drain.drainedAt);
         deliver();
     }
+    // A lost remote's last reports go out before the loss.
     if (lost)
+        reportLoss();
+}
+
+void DeviceSource::watchHotplug()
+{
+    // Without the watch, a MotionPlus plugged in later is never seen (lib/core.c:413-479 xwii_iface_watch adds the
+    // udev monitor whose events become WATCH, :677-729).
+    const int watched = mDevice->watch();
+    if (watched != 0)
+        std::fprintf(stderr,
+                     "zelvane: cannot watch the Wii Remote for hotplug events (%s); a MotionPlus plugged in later "
+                     "will not be seen\n",
+                     errorText(watched).c_str());
+}
+
+double DeviceSource::nextDeadline(double now) const
+{
+    double deadline = -1;
+    auto until = [&deadline](double at)
     {
-        mLost = true;
-        mAssembler.close(mClosed);
-        deliver();
-        mSink->remoteConnectionLost();
+        if (at >= 0 && (deadline < 0 || at < deadline))
+            deadline = at;
+    };
+    if (mAssembler.pending())
+        until(mAssembler.pendingSince() + DeviceReportAssembler::kWindowSeconds);
+    if (mMotionPlusOpen && !mMotionPlusQuiet)
+        until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
+    until(mLedRetryAt);
+    until(mPulse.endsAt(now));
+    if (mReopen != 0)
+        until(mReopenAt);
+    return deadline;
+}
+
+DeviceSource::WaitEnd DeviceSource::waitForEvents(double now, double deadline)
+{
+    timespec timeout{};
+    if (deadline >= 0)
+    {
+        const double wait = std::max(0.0, deadline - now);
+        timeout.tv_sec = static_cast<time_t>(wait);
+        timeout.tv_nsec = static_cast<long>((wait - static_cast<double>(timeout.tv_sec)) * 1e9);
     }
+    pollfd fds[2] = {{mDevice->fd(), POLLIN, 0}, {mWakeFd, POLLIN, 0}};
+    if (ppoll(fds, 2, deadline >= 0 ? &timeout : nullptr, nullptr) < 0)
+        return errno == EINTR ? WaitEnd::Interrupted : WaitEnd::Failed;
+    return (fds[1].revents & POLLIN) ? WaitEnd::Woken : WaitEnd::Ready;
+}
+
+bool DeviceSource::takeRequests(double now)
+{
+    std::uint64_t count = 0;
+    ssize_t got = ::read(mWakeFd, &count, sizeof count);
+    (void)got;
+    if (mStop.load())
+        return false;
+    applyMotionPlusRequest();
+    takeRumbleRequests(now);
+    return true;
+}
+
+void DeviceSource::updateLedsAndMotor(double now)
+{
+    if (!ledsInSync() && (mLedRetryAt < 0 || now >= mLedRetryAt))
+        applyLeds(now);
+    applyRumble(now);
+}
+
+DeviceSource::DrainResult DeviceSource::drainDevices(double now)
+{
+    // Drain everything first: libxwiimote 2's dispatch reads only the first ready descriptor of epoll's list
+    // until it is empty (lib/core.c:1241-1253), and epoll keeps that order, so a backlog comes out one input
+    // device after the other. Sorted by the driver's stamps, the events are in the order the driver sent them.
+    mBatch.clear();
+    mControl.clear();
+    DrainResult drain;
+    drain.drainedAt = now;
+    drain.receivedAt = monotonicSeconds();
+    for (;;)
+    {
+        xwii_event event;
+        std::memset(&event, 0, sizeof event);
+        drain.drainedAt = monotonicSeconds();
+        const int result = mDevice->dispatch(event);
+        if (result == -EAGAIN)
+            break;
+        if (result != 0)
+        {
+            drain.failed = true;
+            break;
+        }
+        if (isDataEvent(event.type))
+            mBatch.push_back({event, 0});
+        else
+            mControl.push_back(event);
+    }
+    return drain;
+}
+
+void DeviceSource::sortBatch()
+{
+    // The stamps are on the real-time clock: put them on the monotonic clock once, here.
+    const double before = monotonicSeconds();
+    const double stampNow = mDevice->stampClockSeconds();
+    const double offset = (before + monotonicSeconds()) / 2 - stampNow;
+    for (Drained& drained : mBatch)
+        drained.time = static_cast<double>(drained.event.time.tv_sec) +
+                       static_cast<double>(drained.event.time.tv_usec) * 1e-6 + offset;
+    std::stable_sort(mBatch.begin(), mBatch.end(),
+                     [](const Drained& a, const Drained& b)
+                     { return stampMicroseconds(a.event) < stampMicroseconds(b.event); });
+}
+
+void DeviceSource::processBatch(double receivedAt, bool& lost)
+{
+    for (const Drained& drained : mBatch)
+    {
+        process(drained.event, drained.time, receivedAt, lost);
+        if (lost)
+            break;
+    }
+}
+
+void DeviceSource::processControlEvents(bool& lost)
+{
+    for (const xwii_event& event : mControl)
+    {
+        if (lost)
+            break;
+        float raw[3];
+        RemoteReport scratch;
+        const DeviceEventKind kind = translateDeviceEvent(event, scratch, raw);
+        if (kind == DeviceEventKind::Watch)
+        {
+            mAssembler.close(mClosed);
+            deliver();
+            lost = !handleWatch();
+        }
+        else if (kind == DeviceEventKind::Gone)
+        {
+            lost = true;
+        }
+    }
+}
+
+void DeviceSource::closeOverdueReport(double drainedAt)
+{
+    // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
+    if (mAssembler.pending() && drainedAt - mAssembler.pendingSince() >= DeviceReportAssembler::kWindowSeconds)
+        mAssembler.close(mClosed);
+}
+
+void DeviceSource::checkMotionPlusSilence(double drainedAt)
+{
+    if (mMotionPlusOpen && !mMotionPlusQuiet && drainedAt - mLastMotionPlusAt >= kMotionPlusSilenceSeconds)
+    {
+        // No sample for a while: reports stop waiting for one, and rates from before the silence are not
+        // integrated for ever (the samples stopped while the interface stayed open).
+        mMotionPlusQuiet = true;
+        updateCarriedParts();
+        mAssembler.close(mClosed);
+        if (mMotionPlusRatesLive)
+        {
+            mMotionPlusRatesLive = false;
+            mAssembler.zeroMotionPlus(drainedAt);
+            mAssembler.close(mClosed);
+        }
+    }
+}
+
+void DeviceSource::reportLoss()
+{
+    mLost = true;
+    mAssembler.close(mClosed);
+    deliver();
+    mSink->remoteConnectionLost();
 }

@@ -98,9 +98,43 @@ private:
         xwii_event event;
         double time;
     };
+    /// How a wait of the reading loop ended.
+    enum class WaitEnd
+    {
+        Interrupted, ///< by a signal: wait again
+        Failed,      ///< the wait itself failed: the remote is lost
+        Ready,       ///< the devices have events or the deadline passed
+        Woken,       ///< another thread left a request (the devices may have events too)
+    };
+    /// One drain of the devices, in monotonic seconds.
+    struct DrainResult
+    {
+        double receivedAt = 0; ///< when the drain began: the receipt of everything it read
+        double drainedAt = 0;  ///< when the devices were last found empty (or failed)
+        bool failed = false;   ///< a read failed: the remote is lost
+    };
 
     std::unique_ptr<XwiiRemote> connect(const std::string& path, std::string& refusal);
     void run();
+    // The reading loop's steps, in the order `run` takes them (reading thread only).
+    void watchHotplug();
+    /// The first moment something falls due without an event (monotonic seconds); negative: nothing.
+    double nextDeadline(double now) const;
+    /// Waits until `deadline` (negative: for ever) on the device and the wake descriptor.
+    WaitEnd waitForEvents(double now, double deadline);
+    /// Clears the wake-ups and takes the MotionPlus and rumble requests; false when `close` is stopping the loop.
+    bool takeRequests(double now);
+    void updateLedsAndMotor(double now);
+    /// Reads everything the devices hold into mBatch (data) and mControl (the rest).
+    DrainResult drainDevices(double now);
+    void sortBatch();
+    /// Both set `lost` on an event that means the remote is gone, and stop there.
+    void processBatch(double receivedAt, bool& lost);
+    void processControlEvents(bool& lost);
+    void closeOverdueReport(double drainedAt);
+    void checkMotionPlusSilence(double drainedAt);
+    /// The last reports of a lost remote, then the loss.
+    void reportLoss();
     void wake();
     bool handleWatch();
     void requestInterfaces();
