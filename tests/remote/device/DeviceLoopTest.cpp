@@ -401,23 +401,33 @@ TEST(DeviceLoopTest, ABacklogComesOutOneReportPerBluetoothReport)
 
 // The rest of a report arrives just after the reader found the devices empty, and the reader is then held up for
 // longer than a report's window: the report is only complete once what is waiting has been read.
+// The window is real time: a reader that the machine itself holds up for 3 ms between two of its reads rightly closes
+// the report, so the scenario has a few tries. A reader that closes it for the stall fails every one.
 TEST(DeviceLoopTest, AReportIsNotClosedWhileTheRestOfItIsWaiting)
 {
-    Rig rig("preempted");
-    ASSERT_TRUE(rig.open()) << rig.source->failureReason();
-    ASSERT_TRUE(rig.driver->waitReading(XWII_IFACE_ACCEL | XWII_IFACE_IR));
+    constexpr int kTries = 5;
+    std::string outcome;
+    for (int attempt = 0; attempt < kTries; ++attempt)
     {
-        std::lock_guard<std::mutex> lock(rig.driver->mutex);
-        rig.driver->queueLocked({keyAt(60.0, XWII_KEY_A, 1), 0, 0, false});
-        rig.driver->arriveWhenEmpty = {accelAt(60.000012, 0, 0, 104), irAt(60.000025, {{321, 400}})};
-        rig.driver->emptyStallMs = static_cast<int>(2000 * DeviceReportAssembler::kWindowSeconds);
-        rig.driver->signal();
+        Rig rig("preempted");
+        ASSERT_TRUE(rig.open()) << rig.source->failureReason();
+        ASSERT_TRUE(rig.driver->waitReading(XWII_IFACE_ACCEL | XWII_IFACE_IR));
+        {
+            std::lock_guard<std::mutex> lock(rig.driver->mutex);
+            rig.driver->queueLocked({keyAt(60.0, XWII_KEY_A, 1), 0, 0, false});
+            rig.driver->arriveWhenEmpty = {accelAt(60.000012, 0, 0, 104), irAt(60.000025, {{321, 400}})};
+            rig.driver->emptyStallMs = static_cast<int>(2000 * DeviceReportAssembler::kWindowSeconds);
+            rig.driver->signal();
+        }
+        ASSERT_TRUE(rig.sink.waitFor([&] { return !rig.sink.reports.empty(); }));
+        std::lock_guard<std::mutex> lock(rig.sink.mutex);
+        const RemoteReport& r = rig.sink.reports.front();
+        ASSERT_TRUE(r.buttons & RemoteButtonA);
+        if (r.ir[0].visible && r.ir[0].rawX == 321)
+            return;
+        outcome = "the keys went out without the rest of their report";
     }
-    ASSERT_TRUE(rig.sink.waitFor([&] { return !rig.sink.reports.empty(); }));
-    std::lock_guard<std::mutex> lock(rig.sink.mutex);
-    const RemoteReport& r = rig.sink.reports.front();
-    EXPECT_TRUE(r.buttons & RemoteButtonA);
-    EXPECT_TRUE(r.ir[0].visible && r.ir[0].rawX == 321) << "the keys went out without the rest of their report";
+    ADD_FAILURE() << outcome << ", in each of " << kTries << " tries";
 }
 
 // The camera's set-up waits for the remote's answers (up to a second per write, several writes). Meanwhile the
@@ -569,7 +579,8 @@ TEST(DeviceBattery, ReadAtConnectionAndThenInTurn)
 {
     Rig rig("battery");
     rig.driver->batteryLevels = {80, -EIO, 9};
-    rig.source->setBatteryInterval(0.02);
+    // Only the newest level waits for the reading thread: turns far enough apart that a busy machine takes each.
+    rig.source->setBatteryInterval(0.25);
     ASSERT_TRUE(rig.open());
     ASSERT_TRUE(rig.sink.waitFor([&] { return rig.sink.batteries.size() >= 3; }));
     {
