@@ -132,14 +132,15 @@ protected:
 
     /// Plays the session in the program; it ends by itself a little after the trace's last report. Returns the log.
     /// `screenshots`: ZELVANE_SCREENSHOTS. `meanwhile`: done by the test while the program runs, given its window.
+    /// `env`: further settings of the program's environment.
     std::string play(TraceScript& t, const std::string& screenshots = "",
-                     const std::function<void(unsigned long window)>& meanwhile = {})
+                     const std::function<void(unsigned long window)>& meanwhile = {}, std::vector<std::string> env = {})
     {
         t.hold(0.3);
         t.write((work / "session.trace").string());
-        std::vector<std::string> env = {"ZELVANE_REMOTE=replay:session.trace",
-                                        "ZELVANE_FRAME_TIME=" + std::to_string(kFrameTime),
-                                        "ZELVANE_END_AT=" + std::to_string(t.now())};
+        env.insert(env.end(),
+                   {"ZELVANE_REMOTE=replay:session.trace", "ZELVANE_FRAME_TIME=" + std::to_string(kFrameTime),
+                    "ZELVANE_END_AT=" + std::to_string(t.now())});
         if (!screenshots.empty())
             env.push_back("ZELVANE_SCREENSHOTS=" + screenshots);
         // In the sanitizer build: the engine's library frees some images with the wrong operator, which is not ours
@@ -400,6 +401,34 @@ TEST_F(HandProgramTest, TwoWhileHoldingLetsGoWithoutAThrow)
     EXPECT_NEAR(p.x, held.x, 10);
     EXPECT_NEAR(p.z, held.z, 10);
     EXPECT_LT(p.y, 3.0) << "on the floor";
+}
+
+TEST_F(HandProgramTest, AThrownBoxComesToRestAlikeWhateverFreshMemoryHoldsAndWhereverBlocksLie)
+{
+    // Thrown sideways, it lands and tumbles on the floor: every contact answer and physics step of the way must
+    // read only what the program set, or the poisoned run's exit lines differ in their last digits.
+    TraceScript t = session();
+    t.aim(emptyFloor()).press("B");
+    t.aim(camera().pixel(kFloatPoint)).press("B").hold(0.5);
+    t.pulse({-0.4, 0, 0.45}, t.now() + 0.05, 0.08);
+    t.press("B").hold(6.0);
+    const auto exitLines = [](const std::string& log)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines(log))
+            if (line.rfind("Zelvane: object ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    TraceScript again = t;
+    const std::vector<std::string> plain = exitLines(play(t));
+    const std::vector<std::string> poisoned =
+        exitLines(play(again, "", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.tcache_count=0"}));
+    ASSERT_EQ(plain.size(), 2u) << "box at, box turned";
+    EXPECT_EQ(plain, poisoned);
+    const Vec3 p = exitPositions(log()).at("box");
+    EXPECT_LT(p.y, 6.0) << "down on the floor (resting on a face or an edge)";
+    EXPECT_GT(std::abs(p.x - kFloatPoint.x) + std::abs(p.z - kFloatPoint.z), 10) << "thrown, not dropped";
 }
 
 // Also the whole-program replay of the sanitizer build: every place the hand keeps a pointer to a node is exercised.
