@@ -7,6 +7,13 @@
 namespace
 {
 
+// The focus may be on another program's window, which that program can destroy at any moment: a query about it then
+// fails with an X error, whose default handler ends the process. While we ask, errors only fail the query.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // The parent of `window`, or 0 at the root or when the server cannot tell.
 ::Window parentOf(Display* display, ::Window window)
 {
@@ -47,5 +54,11 @@ bool windowHasFocus(Ogre::RenderWindow* window)
         return true;
     if (focus == None)
         return false;
-    return within(display, focus, handle) || within(display, handle, focus);
+    // Errors of earlier requests still go to the usual handler.
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(ignoreError);
+    const bool ours = within(display, focus, handle) || within(display, handle, focus);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return ours;
 }
