@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/base/ExampleApplication.h"
+#include "app/listener/GuiSinks.h"
 #include "app/start/Settings.h"
 #include "physics/Contact.h"
-#include "remote/listener/GuiSinks.h"
 #include "remote/selection/RemoteSelection.h"
 
 #include <list>

@@ -3,8 +3,8 @@
 // What the program is told when it starts, read once from the command line and the environment in the entry
 // function and handed down: nothing below it reads the environment.
 
-#include "app/base/ScreenshotSchedule.h"
 #include "app/start/CommandLine.h"
+#include "frame/ScreenshotSchedule.h"
 #include "remote/selection/RemoteSelection.h"
 
 #include <filesystem>

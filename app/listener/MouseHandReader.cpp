@@ -1,4 +1,4 @@
-#include "remote/listener/MouseHandReader.h"
+#include "app/listener/MouseHandReader.h"
 
 const char* const kMouseHandHelp[3] = {
     "Mouse as the remote: left button = A (click, Add), right button = B (grab / let go)",

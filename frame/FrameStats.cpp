@@ -1,4 +1,4 @@
-#include "app/base/FrameStats.h"
+#include "frame/FrameStats.h"
 
 #include <OgreLogManager.h>
 

@@ -1,4 +1,4 @@
-#include "remote/listener/GuiSinks.h"
+#include "app/listener/GuiSinks.h"
 
 #include "hud/TextPanel.h"
 

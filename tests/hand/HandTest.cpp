@@ -5,11 +5,11 @@
 #include "tests/remote/RemoteFakes.h"
 #include "tests/room/HeadlessRoom.h"
 
+#include "frame/RoomFrame.h"
+#include "hand/Hand.h"
 #include "knowledge/Catalogue.h"
 #include "physics/Body.h"
 #include "physics/World.h"
-#include "remote/frame/RoomFrame.h"
-#include "remote/hand/Hand.h"
 #include "remote/pointer/IrTracker.h"
 #include "room/RoomObject.h"
 

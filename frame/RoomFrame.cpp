@@ -1,4 +1,4 @@
-#include "remote/frame/RoomFrame.h"
+#include "frame/RoomFrame.h"
 
 #include "log/EventLog.h"
 #include "physics/Body.h"

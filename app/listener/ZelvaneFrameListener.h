@@ -1,12 +1,12 @@
 #pragma once
 
 // The application's frame listener: the base listener (keyboard and mouse flight, statistics) joined to the room's
-// frame (remote/frame/RoomFrame.h), which does the room's work. This adapter hands the room the engine's frame
+// frame (frame/RoomFrame.h), which does the room's work. This adapter hands the room the engine's frame
 // events, the window's size, the mouse hand's input read from the input library, and the window's screenshots.
 // Everything here runs on the render thread; the remote's change handler (the kit's thread) lives in the pipeline.
 
 #include "app/base/ExampleFrameListener.h"
-#include "remote/frame/RoomFrame.h"
+#include "frame/RoomFrame.h"
 
 #include <memory>
 

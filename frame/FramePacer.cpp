@@ -1,4 +1,4 @@
-#include "remote/frame/FramePacer.h"
+#include "frame/FramePacer.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
-#include "remote/listener/ZelvaneFrameListener.h"
+#include "app/listener/ZelvaneFrameListener.h"
 
 #include "app/base/WindowFocus.h"
-#include "remote/listener/MouseHandReader.h"
+#include "app/listener/MouseHandReader.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>

@@ -1,4 +1,4 @@
-#include "app/base/ScreenshotSchedule.h"
+#include "frame/ScreenshotSchedule.h"
 
 #include <algorithm>
 #include <cmath>

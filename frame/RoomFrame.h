@@ -9,10 +9,10 @@
 // the mouse hand, the remote's work with the hand's actions, the pad's camera move, the held object's orientation and
 // position, the GUI's share, the statistics, the moments reached. Render thread only.
 
-#include "app/base/FrameStats.h"
-#include "app/base/ScreenshotSchedule.h"
-#include "remote/frame/FramePacer.h"
-#include "remote/hand/Hand.h"
+#include "frame/FramePacer.h"
+#include "frame/FrameStats.h"
+#include "frame/ScreenshotSchedule.h"
+#include "hand/Hand.h"
 #include "remote/mouse/MouseRemote.h"
 #include "remote/pipeline/BatteryWatch.h"
 #include "remote/pipeline/RemotePipeline.h"

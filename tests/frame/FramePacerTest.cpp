@@ -1,7 +1,7 @@
 // Holding the frame clock to the wall clock, on a clock of the test's own: the pacer must sleep exactly the time the
 // session is ahead, never when it is behind, and must not rush after a long stall.
 
-#include "remote/frame/FramePacer.h"
+#include "frame/FramePacer.h"
 
 #include <gtest/gtest.h>
 

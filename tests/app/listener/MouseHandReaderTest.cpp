@@ -1,7 +1,7 @@
 // Reading the mouse hand's input from OIS: buttons and their events, keys, wheel, the turning modifier and the look.
 #include "tests/app/base/FakeInput.h"
 
-#include "remote/listener/MouseHandReader.h"
+#include "app/listener/MouseHandReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "remote/hand/Hand.h"
+#include "hand/Hand.h"
 
 #include "knowledge/Catalogue.h"
 #include "log/EventLog.h"

@@ -4,7 +4,7 @@
 #include "tests/remote/RemoteFakes.h"
 #include "tests/room/HeadlessRoom.h"
 
-#include "remote/frame/RoomFrame.h"
+#include "frame/RoomFrame.h"
 #include "remote/mouse/MouseAim.h"
 #include "remote/mouse/MouseRemote.h"
 #include "remote/trace/ReplaySource.h"

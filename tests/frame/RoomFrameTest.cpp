@@ -4,9 +4,9 @@
 #include "tests/remote/RemoteFakes.h"
 #include "tests/room/HeadlessRoom.h"
 
+#include "frame/RoomFrame.h"
 #include "knowledge/Catalogue.h"
 #include "physics/Body.h"
-#include "remote/frame/RoomFrame.h"
 #include "room/RoomObject.h"
 
 #include <OgreCamera.h>
