@@ -165,7 +165,7 @@ void ZelvaneApp::setupFrameListener()
     if (mSettings.frameTime > 0)
         dRandSetSeed(0);
 
-    FrameListenerSetup setup;
+    RoomFrameSetup setup;
     setup.makeRemote = mMakeRemote;
     setup.askRetry = [] { return showRetryDialog() == RetryAnswer::Retry; };
     setup.frameTime = mSettings.frameTime;

@@ -10,12 +10,11 @@
 #include <OgreSceneManager.h>
 
 RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world,
-                     OgreOde::StepHandler* stepHandler, FrameListenerSetup setup, int windowWidth, int windowHeight,
+                     OgreOde::StepHandler* stepHandler, RoomFrameSetup setup, int windowWidth, int windowHeight,
                      std::function<void()> statistics)
     : mSetup(std::move(setup)), mStatistics(std::move(statistics)), mSceneManager(sceneManager), mCamera(camera),
       mWorld(world), mStepHandler(stepHandler)
 {
-    resetHandGlobals();
     // Picking under the pointer, aimed anew for each pick.
     mRayQuery = mSceneManager->createRayQuery(Ogre::Ray(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Z), 0xFFFFFFFF);
 
@@ -219,7 +218,7 @@ void RoomFrame::moveHeldObject(float seconds)
 
 void RoomFrame::followHeldVelocity(float seconds)
 {
-    const OgreOde::Body* body = mHand->mHeldNode ? OgreOde::World::findBody(mHand->mHeldNode) : nullptr;
+    const OgreOde::Body* body = mHand->heldNode() ? OgreOde::World::findBody(mHand->heldNode()) : nullptr;
     if (!body)
     {
         mVelocityOf = nullptr;
@@ -229,15 +228,15 @@ void RoomFrame::followHeldVelocity(float seconds)
     const Ogre::Vector3 position = body->getPosition();
     // An object just taken has moved by nothing yet: it was caught still.
     mHeldVelocity =
-        mVelocityOf == mHand->mHeldNode && seconds > 0 ? (position - mHeldPosition) / seconds : Ogre::Vector3::ZERO;
-    mVelocityOf = mHand->mHeldNode;
+        mVelocityOf == mHand->heldNode() && seconds > 0 ? (position - mHeldPosition) / seconds : Ogre::Vector3::ZERO;
+    mVelocityOf = mHand->heldNode();
     mHeldPosition = position;
 }
 
 void RoomFrame::feelStrikes()
 {
     // The steps met the held object where the last frame's move put it, at the speed of that move.
-    if (mHand->mHeldNode && mVelocityOf == mHand->mHeldNode && mTouches.struck(mHeldVelocity))
+    if (mHand->heldNode() && mVelocityOf == mHand->heldNode() && mTouches.struck(mHeldVelocity))
         rumble(kStrikeRumbleSeconds);
 }
 
@@ -262,7 +261,7 @@ bool RoomFrame::endTimeReached() const
 HeldState RoomFrame::held() const
 {
     HeldState held;
-    held.heldNode = mHand->mHeldNode;
+    held.heldNode = mHand->heldNode();
     held.handAcceleration = mRemote->handAcceleration();
     held.touches = &mTouches;
     return held;
@@ -275,7 +274,7 @@ HandFollows RoomFrame::handFollows()
     follows.pointerY = mRemote->pointerY();
     follows.windowWidth = mRemote->windowWidth();
     follows.windowHeight = mRemote->windowHeight();
-    follows.smoothedDepth = gSmoothedDepth;
+    follows.smoothedDepth = mRemote->smoothedDepth();
     follows.handAcceleration = mRemote->handAcceleration();
     wiimote& remote = mRemote->remote();
     follows.motionPlusEnabled = remote.motionPlusEnabled();
@@ -293,9 +292,9 @@ void RoomFrame::grabOrRelease()
     // The GUI's button has just gone down where its cursor is.
     now.pointerOverGui = mSetup.guiMouse && mSetup.guiMouse->cursorOverWindow();
     mHand->follow(now);
-    const Ogre::SceneNode* before = mHand->mHeldNode;
+    const Ogre::SceneNode* before = mHand->heldNode();
     mHand->grabOrRelease();
-    if (mHand->mHeldNode && mHand->mHeldNode != before)
+    if (mHand->heldNode() && mHand->heldNode() != before)
     {
         // What the last object touched is not what this one touches.
         mTouches.clear();

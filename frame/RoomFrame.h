@@ -33,7 +33,7 @@ class SceneManager;
 } // namespace Ogre
 
 /// What the room's frame is built with besides the engine objects.
-struct FrameListenerSetup
+struct RoomFrameSetup
 {
     /// Makes the remote for each connection (the first, and one after every loss).
     RemoteFactory makeRemote;
@@ -107,10 +107,10 @@ public:
     /// Builds the picking query, the remote's pipeline and the hand, then connects the remote, asking until one
     /// answers or the person cancels (see `remoteConnected`); the tracker takes the window's size now.
     /// `statistics` refreshes the statistics overlay after the GUI's share while the remote is connected (may be
-    /// empty). The engine objects, world and step handler must outlive the frame; a new session starts
-    /// (`resetHandGlobals`).
+    /// empty). The engine objects, world and step handler must outlive the frame; the pipeline and the hand are the
+    /// frame's own, so a new frame starts a new session.
     RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world,
-              OgreOde::StepHandler* stepHandler, FrameListenerSetup setup, int windowWidth, int windowHeight,
+              OgreOde::StepHandler* stepHandler, RoomFrameSetup setup, int windowWidth, int windowHeight,
               std::function<void()> statistics = {});
     /// Writes the frame figures (when measured), releases the hand, then disconnects the remote, then destroys the
     /// picking query.
@@ -140,9 +140,9 @@ public:
 
     /// What the contact answer needs now: the held node and the hand's acceleration.
     HeldState held() const;
-    /// The remote's pipeline: pointer, tracker, buttons, hand acceleration, orientation.
-    RemotePipeline& remote() { return *mRemote; }
-    const RemotePipeline& remote() const { return *mRemote; }
+    /// The remote's pipeline: pointer, tracker, depth, buttons, hand acceleration, orientation.
+    RemotePipeline& pipeline() { return *mRemote; }
+    const RemotePipeline& pipeline() const { return *mRemote; }
     /// Grabbing and hand mode: what is held.
     Hand& hand() { return *mHand; }
     const Hand& hand() const { return *mHand; }
@@ -174,7 +174,7 @@ private:
     void enterHandMode() override;
     void leaveHandMode() override;
 
-    FrameListenerSetup mSetup;
+    RoomFrameSetup mSetup;
     std::function<void()> mStatistics;
     Ogre::SceneManager* mSceneManager;
     Ogre::Camera* mCamera;

@@ -19,18 +19,6 @@
 
 #include <limits>
 
-Ogre::Vector3 gGrabAnchor = Ogre::Vector3::ZERO;
-bool gOrientationLocked = false;
-Ogre::Quaternion gLockedOrientation = Ogre::Quaternion::IDENTITY;
-
-void resetHandGlobals()
-{
-    gSmoothedDepth = kStartSmoothedDepth;
-    gGrabAnchor = Ogre::Vector3::ZERO;
-    gOrientationLocked = false;
-    gLockedOrientation = Ogre::Quaternion::IDENTITY;
-}
-
 Ogre::Vector3 throwForce(Ogre::Real mass, const Ogre::Vector3& handAcceleration)
 {
     // The push a held object gives what it touches, a thousand times over: the throw acts for one sub-step only.
@@ -159,14 +147,14 @@ void Hand::takeHold(Ogre::SceneNode* node, OgreOde::Body* body, const Ogre::Vect
     body->wake();
     mGrabDepth = mFollows.smoothedDepth;
     mHolding = true;
-    gGrabAnchor = body->getPosition();
+    mGrabAnchor = body->getPosition();
     mGrabPoint = grabPoint;
     // It keeps the pose it was taken in and turns only as the remote turns from now on.
     const Ogre::Quaternion pose = body->getOrientation();
     mGrabTurn = mFollows.worldOrientation.Inverse() * pose;
     // The lock holds what is held now in its own pose, not the last object's.
-    if (gOrientationLocked)
-        gLockedOrientation = pose;
+    if (mOrientationLocked)
+        mLockedOrientation = pose;
 }
 
 void Hand::orientHeldNode()
@@ -174,8 +162,8 @@ void Hand::orientHeldNode()
     OgreOde::Body* body = heldBody();
     if (!body)
         return;
-    if (gOrientationLocked)
-        body->setOrientation(gLockedOrientation);
+    if (mOrientationLocked)
+        body->setOrientation(mLockedOrientation);
     else
         body->setOrientation(mFollows.worldOrientation * mGrabTurn);
 }
@@ -198,7 +186,7 @@ void Hand::moveHeldNode()
     const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, plane);
     // Parallel to the plane or the plane behind the camera: the object stays where it is this frame.
     if (hit.first)
-        body->setPosition(ray.getPoint(hit.second) + (gGrabAnchor - mGrabPoint));
+        body->setPosition(ray.getPoint(hit.second) + (mGrabAnchor - mGrabPoint));
 }
 
 void Hand::toggleOrientationLock()
@@ -206,9 +194,9 @@ void Hand::toggleOrientationLock()
     OgreOde::Body* body = heldBody();
     if (!body)
         return;
-    gOrientationLocked = !gOrientationLocked;
+    mOrientationLocked = !mOrientationLocked;
     // Either way the frozen orientation is the one it has now, ready for the next lock.
-    gLockedOrientation = body->getOrientation();
+    mLockedOrientation = body->getOrientation();
 }
 
 void Hand::letGo()
@@ -242,7 +230,7 @@ void Hand::enterHandMode()
         return;
     try
     {
-        mVirtualRemote = new RoomObject(entry, mWorld);
+        mVirtualRemote = std::make_unique<RoomObject>(entry, mWorld);
     }
     catch (const Ogre::Exception& e)
     {
@@ -256,12 +244,12 @@ void Hand::enterHandMode()
     mGrabDepth = mFollows.smoothedDepth;
     mHeldNode = mVirtualRemote->mNode;
     mHolding = true;
-    gGrabAnchor = kVirtualRemoteStart;
+    mGrabAnchor = kVirtualRemoteStart;
     // The model shows the remote as it is: held by its origin, turned to the remote's own world orientation.
     mGrabPoint = kVirtualRemoteStart;
     mGrabTurn = Ogre::Quaternion::IDENTITY;
-    if (gOrientationLocked)
-        gLockedOrientation = body->getOrientation();
+    if (mOrientationLocked)
+        mLockedOrientation = body->getOrientation();
 }
 
 void Hand::leaveHandMode()
@@ -284,6 +272,5 @@ void Hand::destroyVirtualRemote()
     if (mHeldNode == mVirtualRemote->mNode)
         mHeldNode = nullptr;
     // The record takes its entity, geometry and body with it; its node stays, empty, until the next model.
-    delete mVirtualRemote;
-    mVirtualRemote = nullptr;
+    mVirtualRemote.reset();
 }

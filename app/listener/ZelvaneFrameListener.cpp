@@ -8,7 +8,7 @@
 
 ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager,
                                            Ogre::Camera* camera, OgreOde::World* world,
-                                           OgreOde::StepHandler* stepHandler, FrameListenerSetup setup)
+                                           OgreOde::StepHandler* stepHandler, RoomFrameSetup setup)
     : ExampleFrameListener(window, camera), mGuiWindowResized(setup.windowResized)
 {
     // The mouse as the remote: its buttons, wheel and motion go to the hand, so it no longer flies the camera.

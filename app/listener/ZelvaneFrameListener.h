@@ -19,7 +19,7 @@ public:
     /// Builds the base listener, then the room's frame, which connects the remote, asking until one answers or the
     /// person cancels (see `remoteConnected`). The engine objects, world and step handler must outlive the listener.
     ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::SceneManager* sceneManager, Ogre::Camera* camera,
-                         OgreOde::World* world, OgreOde::StepHandler* stepHandler, FrameListenerSetup setup);
+                         OgreOde::World* world, OgreOde::StepHandler* stepHandler, RoomFrameSetup setup);
     /// Ends the room's frame (figures, hand, remote, query), then lets go of the mouse.
     ~ZelvaneFrameListener() override;
 

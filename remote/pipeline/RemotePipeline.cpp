@@ -97,7 +97,7 @@ RemoteFrameResult RemotePipeline::frameEnded(const RemoteFrameInput& input, Grab
     mIrTracker.roll = trackerRoll(mRemoteOrientation);
     // Pointer and depth from the dots.
     updateIrTracker(&mIrTracker);
-    smoothIrDepth(mIrTracker);
+    mSmoothedDepth = smoothIrDepth(mSmoothedDepth, mIrTracker);
     // Presses and releases recorded since the last frame.
     dispatchButtonEvents(actions, result);
     // Everything the remote reported since the last frame.

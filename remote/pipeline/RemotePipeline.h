@@ -84,6 +84,11 @@ public:
     wiimote& remote() { return *mRemote; }
     /// The tracker record.
     const IrTracker& tracker() const { return mIrTracker; }
+    /// The smoothed IR depth (see smoothIrDepth); kStartSmoothedDepth until two dots are seen.
+    float smoothedDepth() const { return mSmoothedDepth; }
+    /// Puts the smoothed depth where a caller wants it held, for instance at the tracker's depth so that still dots
+    /// keep it still.
+    void setSmoothedDepth(float depth) { mSmoothedDepth = depth; }
     /// Smoothed GUI pointer x in window pixels.
     float pointerX() const { return mPointerX; }
     /// Smoothed GUI pointer y in window pixels.
@@ -132,6 +137,8 @@ private:
 
     std::unique_ptr<wiimote> mRemote; ///< owned; replaced on the render thread only
     IrTracker mIrTracker{};
+    /// gSmoothedDepth: one pipeline a session, so it starts again with each.
+    float mSmoothedDepth = kStartSmoothedDepth;
     PointerBox mPointerBox;
     ButtonFlags mButtons;
     std::atomic<bool> mRemoteLost{false};

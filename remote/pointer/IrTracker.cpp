@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-float gSmoothedDepth = kStartSmoothedDepth;
-
 namespace
 {
 void boxSize(const IrTracker& tracker, std::int32_t& width, std::int32_t& height)
@@ -243,8 +241,9 @@ void updateIrTracker(IrTracker* tracker)
         storeVirtual(t, px, py);
 }
 
-void smoothIrDepth(const IrTracker& tracker)
+float smoothIrDepth(float smoothedDepth, const IrTracker& tracker)
 {
     if (tracker.numDots > 1)
-        gSmoothedDepth = gSmoothedDepth + (tracker.z - gSmoothedDepth) * 0.05f;
+        return smoothedDepth + (tracker.z - smoothedDepth) * 0.05f;
+    return smoothedDepth;
 }

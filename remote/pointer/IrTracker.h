@@ -58,8 +58,6 @@ struct IrTracker
 
 /// Where the smoothed depth starts.
 constexpr float kStartSmoothedDepth = 75.0f;
-/// Smoothed IR depth, process-wide; starts at kStartSmoothedDepth. Render thread only.
-extern float gSmoothedDepth;
 
 /// Records the bar position; for 0 and 1 also sets the box offset for the current aspect. Null: nothing.
 void setBarPosition(IrTracker* tracker, std::int32_t position);
@@ -69,5 +67,6 @@ void setScreen4x3(IrTracker* tracker);
 void setScreen16x9(IrTracker* tracker);
 /// The per-frame update from the fed dots and roll. Null: nothing.
 void updateIrTracker(IrTracker* tracker);
-/// Depth smoothing after an update: with two or more dots gSmoothedDepth moves 5 % of the way to `z`.
-void smoothIrDepth(const IrTracker& tracker);
+/// Depth smoothing after an update: with two or more dots the smoothed depth moves 5 % of the way to `z`; with
+/// fewer it stays. Returns the new smoothed depth.
+float smoothIrDepth(float smoothedDepth, const IrTracker& tracker);

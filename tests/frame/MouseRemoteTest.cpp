@@ -46,7 +46,7 @@ struct MouseRoom : ::testing::Test
     Ogre::Camera* camera = room.scene->createCamera("PlayerCam");
 
     /// The room's frame with this setup over the room, connected to its first remote at a window of this size.
-    std::unique_ptr<RoomFrame> roomFrame(FrameListenerSetup setup, int width, int height)
+    std::unique_ptr<RoomFrame> roomFrame(RoomFrameSetup setup, int width, int height)
     {
         auto frame = std::make_unique<RoomFrame>(room.scene, camera, room.world.get(), room.stepHandler.get(),
                                                  std::move(setup), width, height);
@@ -68,7 +68,7 @@ struct MouseRig
         : width(width), height(height), hand(std::make_shared<MouseRemote>(std::move(recorder)))
     {
         std::shared_ptr<MouseRemote> h = hand;
-        FrameListenerSetup setup;
+        RoomFrameSetup setup;
         setup.makeRemote = [h] { return std::make_unique<wiimote>(MouseRemote::makeSource(h)); };
         setup.askRetry = [] { return false; };
         setup.text = &text;
@@ -76,7 +76,7 @@ struct MouseRig
         setup.mouseHand = hand;
         setup.frameTime = frameTime;
         frame = room.roomFrame(std::move(setup), width, height);
-        pipeline = &frame->remote();
+        pipeline = &frame->pipeline();
     }
 
     /// One frame: physics, then the room's work with the mouse as given (the room fills in the window, times and
@@ -306,9 +306,9 @@ TEST_F(MouseHand, WheelChangesTheDepthWithinTheCamerasView)
     rig.step(further);
     rig.rest(512, 384, 1);
     EXPECT_FLOAT_EQ(rig.pipeline->tracker().z, 1023.0f - 2 * MouseRemote::kMinHalfSpacing);
-    const float before = gSmoothedDepth;
+    const float before = rig.pipeline->smoothedDepth();
     rig.rest(512, 384, 30);
-    EXPECT_GT(gSmoothedDepth, before) << "the smoothed depth follows";
+    EXPECT_GT(rig.pipeline->smoothedDepth(), before) << "the smoothed depth follows";
 }
 
 // Left is A, right is B, the keys are Minus, One, Two and the pad; a click shorter than a frame still counts; one
@@ -343,7 +343,7 @@ TEST_F(MouseHand, ButtonsAndKeysBecomeRemoteButtons)
     EXPECT_EQ(rig.events[0].size(), 1u);
     // They reach the hand: B, Minus and One with nothing held and out of hand mode do nothing; Two enters hand mode
     // once.
-    EXPECT_TRUE(rig.frame->hand().mHandMode);
+    EXPECT_TRUE(rig.frame->hand().handMode());
     EXPECT_EQ(room.log.containing({"grabbed", "released", "hand mode"}),
               std::vector<std::string>{"Zelvane: hand mode on"});
 }
@@ -525,7 +525,7 @@ TEST_F(MouseHand, RecordedSessionReplaysIdentically)
         return FrameState{t.x,
                           t.y,
                           t.z,
-                          gSmoothedDepth,
+                          rig.pipeline->smoothedDepth(),
                           rig.pipeline->pointerX(),
                           rig.pipeline->pointerY(),
                           rig.pipeline->remoteOrientation(),
@@ -568,7 +568,7 @@ TEST_F(MouseHand, RecordedSessionReplaysIdentically)
     RecordingText text(logs);
     ClickGui gui;
     const float frameTime = 1.0f / 60.0f;
-    FrameListenerSetup setup;
+    RoomFrameSetup setup;
     setup.makeRemote = [replay] { return std::make_unique<wiimote>(replay->makeSource()); };
     setup.askRetry = [] { return false; };
     setup.text = &text;
@@ -576,7 +576,7 @@ TEST_F(MouseHand, RecordedSessionReplaysIdentically)
     setup.frameTime = frameTime;
     setup.simulatedReplay = replay;
     std::unique_ptr<RoomFrame> frame = roomFrame(std::move(setup), 1024, 768);
-    const RemotePipeline& pipeline = frame->remote();
+    const RemotePipeline& pipeline = frame->pipeline();
     std::vector<FrameState> replayed;
     for (std::size_t k = 1; k <= live.size(); ++k)
     {
@@ -587,7 +587,7 @@ TEST_F(MouseHand, RecordedSessionReplaysIdentically)
         input.windowHeight = 768;
         const RemoteFrameResult result = frame->frameEnded(input).remote;
         const IrTracker& t = pipeline.tracker();
-        replayed.push_back(FrameState{t.x, t.y, t.z, gSmoothedDepth, pipeline.pointerX(), pipeline.pointerY(),
+        replayed.push_back(FrameState{t.x, t.y, t.z, pipeline.smoothedDepth(), pipeline.pointerX(), pipeline.pointerY(),
                                       pipeline.remoteOrientation(), pipeline.handAcceleration(), eventNames(result),
                                       text.lines["debugtxt"]});
     }

@@ -47,7 +47,7 @@ struct RoomFrameTest : ::testing::Test
     }
 
     /// The room's frame with a manual remote and the given clock settings.
-    void start(FrameListenerSetup setup = {})
+    void start(RoomFrameSetup setup = {})
     {
         setup.makeRemote = remotes.factory();
         setup.askRetry = [] { return false; };
@@ -93,7 +93,7 @@ TEST_F(RoomFrameTest, ASessionEndsOnTheFirstFrameThatReachesItsEndTime)
     for (const Case& c : cases)
     {
         SCOPED_TRACE("frame time " + std::to_string(c.frameTime) + ", end at " + std::to_string(c.endAt));
-        FrameListenerSetup setup;
+        RoomFrameSetup setup;
         setup.frameTime = c.frameTime;
         setup.endAt = c.endAt;
         start(setup);
@@ -125,7 +125,7 @@ TEST_F(RoomFrameTest, TheHeldObjectFollowsTheCameraThePadMovedInTheSameFrame)
         frame(); // the pointer settles
     auto pointerRay = [this]
     {
-        const RemotePipeline& remote = roomFrame->remote();
+        const RemotePipeline& remote = roomFrame->pipeline();
         return camera->getCameraToViewportRay(remote.pointerX() / 1024.0f, remote.pointerY() / 768.0f);
     };
     const CatalogueEntry* box = nullptr;
@@ -152,7 +152,7 @@ TEST_F(RoomFrameTest, TheHeldObjectFollowsTheCameraThePadMovedInTheSameFrame)
 // is logged and the others are still taken.
 TEST_F(RoomFrameTest, ScreenshotsOfMomentsReachedAreTakenWithTheNextPicture)
 {
-    FrameListenerSetup setup;
+    RoomFrameSetup setup;
     setup.frameTime = 0.02;
     setup.screenshots = ScreenshotSchedule::parse("0.03=a.png,0.04=missing/b.png,0.04=c.png,1=d.png");
     start(setup);

@@ -69,7 +69,7 @@ struct HandFixture : ::testing::Test
         addEntry("ball", "ball.mesh", "ball.mass");
         addEntry(kVirtualRemoteName, "wii.mesh", "wii.mass");
 
-        FrameListenerSetup setup;
+        RoomFrameSetup setup;
         setup.makeRemote = remotes.factory();
         setup.askRetry = [] { return false; };
         setup.text = &text;
@@ -79,7 +79,7 @@ struct HandFixture : ::testing::Test
         roomFrame = std::make_unique<RoomFrame>(scene, camera, room.world.get(), room.stepHandler.get(),
                                                 std::move(setup), 1024, 768);
         hand = &roomFrame->hand();
-        pipeline = &roomFrame->remote();
+        pipeline = &roomFrame->pipeline();
         room.contacts.held = [this] { return roomFrame->held(); };
     }
     void SetUp() override
@@ -87,7 +87,7 @@ struct HandFixture : ::testing::Test
         ASSERT_TRUE(roomFrame->remoteConnected());
         // Let the pointer settle where the dots point, and hold the depth still: the dots keep their spacing.
         frames(2);
-        gSmoothedDepth = pipeline->tracker().z;
+        pipeline->setSmoothedDepth(pipeline->tracker().z);
         frames(80);
         calls.calls.clear();
     }
@@ -197,8 +197,8 @@ TEST_F(HandFixture, BOverEmptySpaceOnlyClicksTheGui)
     point(kDotsToTheSide);
     click(RemoteButtonB);
     EXPECT_EQ(guiButtons(), (Strings{"down", "up"}));
-    EXPECT_EQ(hand->mHeldNode, nullptr);
-    EXPECT_FALSE(hand->mHolding);
+    EXPECT_EQ(hand->heldNode(), nullptr);
+    EXPECT_FALSE(hand->holding());
     EXPECT_FALSE(box.mNode->getShowBoundingBox());
     EXPECT_TRUE(handLines().empty());
 }
@@ -209,16 +209,16 @@ TEST_F(HandFixture, BOverAWindowOfTheGuiClicksOnlyThatWindow)
     gui.overWindow = true;
     click(RemoteButtonB);
     EXPECT_EQ(guiButtons(), (Strings{"down", "up"}));
-    EXPECT_EQ(hand->mHeldNode, nullptr) << "nothing behind the window is reached";
-    EXPECT_FALSE(hand->mHolding);
+    EXPECT_EQ(hand->heldNode(), nullptr) << "nothing behind the window is reached";
+    EXPECT_FALSE(hand->holding());
 
     // Off the window, B takes the box; over a window again, B still lets go of what is held.
     gui.overWindow = false;
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     gui.overWindow = true;
     click(RemoteButtonB);
-    EXPECT_EQ(hand->mHeldNode, nullptr);
+    EXPECT_EQ(hand->heldNode(), nullptr);
     EXPECT_TRUE(box.mBody->getAffectedByGravity());
     EXPECT_EQ(handLines(), (Strings{"Zelvane: grabbed box", "Zelvane: released box"}));
 }
@@ -229,16 +229,16 @@ TEST_F(HandFixture, BTakesTheObjectUnderThePointerAndBAgainDropsIt)
     const Ogre::Vector3 start = box.mBody->getPosition();
     box.mBody->setAffectedByGravity(true); // as if it were falling when taken
     click(RemoteButtonB);
-    EXPECT_EQ(hand->mHeldNode, box.mNode);
-    EXPECT_TRUE(hand->mHolding);
+    EXPECT_EQ(hand->heldNode(), box.mNode);
+    EXPECT_TRUE(hand->holding());
     EXPECT_TRUE(box.mNode->getShowBoundingBox());
     EXPECT_FALSE(box.mBody->getAffectedByGravity());
     // Taken where the frame's physics, which comes first, left it: a little lower.
-    EXPECT_LT(gGrabAnchor.y, start.y);
-    EXPECT_GT(gGrabAnchor.y, start.y - 1);
-    EXPECT_FLOAT_EQ(gGrabAnchor.x, start.x);
-    EXPECT_FLOAT_EQ(gGrabAnchor.z, start.z);
-    EXPECT_EQ(hand->mGrabDepth, gSmoothedDepth);
+    EXPECT_LT(hand->grabAnchor().y, start.y);
+    EXPECT_GT(hand->grabAnchor().y, start.y - 1);
+    EXPECT_FLOAT_EQ(hand->grabAnchor().x, start.x);
+    EXPECT_FLOAT_EQ(hand->grabAnchor().z, start.z);
+    EXPECT_EQ(hand->grabDepth(), pipeline->smoothedDepth());
     const Ogre::Vector3 held = box.mBody->getPosition();
     frames(3);
     EXPECT_EQ(box.mBody->getPosition(), held) << "the pointer has not moved: the object stays, falling no more";
@@ -249,8 +249,8 @@ TEST_F(HandFixture, BTakesTheObjectUnderThePointerAndBAgainDropsIt)
     const Ogre::Vector3 handAcceleration = pipeline->handAcceleration(); // the release uses the last frame's
     ASSERT_NE(handAcceleration, Ogre::Vector3::ZERO);
     frame(RemoteButtonB, accel);
-    EXPECT_EQ(hand->mHeldNode, nullptr);
-    EXPECT_FALSE(hand->mHolding);
+    EXPECT_EQ(hand->heldNode(), nullptr);
+    EXPECT_FALSE(hand->holding());
     EXPECT_FALSE(box.mNode->getShowBoundingBox());
     EXPECT_TRUE(box.mBody->getAffectedByGravity());
     EXPECT_EQ(box.mBody->getLinearVelocity(), Ogre::Vector3::ZERO);
@@ -272,7 +272,7 @@ TEST_F(HandFixture, AnObjectCaughtWhileMovingStopsInTheHand)
     box.mBody->setLinearVelocity(Ogre::Vector3(3, -2, 1));
     box.mBody->setAngularVelocity(Ogre::Vector3(0.5f, -0.3f, 0.2f));
     frame(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     EXPECT_EQ(box.mBody->getLinearVelocity(), Ogre::Vector3::ZERO);
     EXPECT_EQ(box.mBody->getAngularVelocity(), Ogre::Vector3::ZERO);
     const Ogre::Vector3 held = box.mBody->getPosition();
@@ -293,7 +293,7 @@ TEST_F(HandFixture, ReleaseWithMotionPlusSpinsTheObjectAtTheRemotesTurnRates)
     frame(0, {0, 0, 1}, rates);
     ASSERT_TRUE(pipeline->remote().motionPlusEnabled());
     frame(RemoteButtonB, {0, 0, 1}, rates);
-    ASSERT_EQ(hand->mHeldNode, ball.mNode);
+    ASSERT_EQ(hand->heldNode(), ball.mNode);
     frame(0, {0, 0, 1}, rates);
     frame(RemoteButtonB, {0, 0, 1}, rates);
     const Ogre::Vector3 spin = ball.mBody->getAngularVelocity();
@@ -307,7 +307,7 @@ TEST_F(HandFixture, PickingTakesOnlyTheNearestObjectAlongTheRay)
     RoomObject& near = objectUnderPointer("box", 100);
     RoomObject& far = objectUnderPointer("ball", 200);
     click(RemoteButtonB);
-    EXPECT_EQ(hand->mHeldNode, near.mNode);
+    EXPECT_EQ(hand->heldNode(), near.mNode);
     EXPECT_FALSE(far.mNode->getShowBoundingBox());
 }
 
@@ -315,9 +315,9 @@ TEST_F(HandFixture, AHeldObjectFollowsThePointerWithinItsPlaneFacingTheCamera)
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
-    const Ogre::Vector3 anchor = gGrabAnchor;
-    const Ogre::Vector3 offset = anchor - hand->mGrabPoint;
+    ASSERT_EQ(hand->heldNode(), box.mNode);
+    const Ogre::Vector3 anchor = hand->grabAnchor();
+    const Ogre::Vector3 offset = anchor - hand->grabPoint();
     const Ogre::Vector3 view = camera->getDerivedDirection();
     const Ogre::Real xBefore = box.mBody->getPosition().x;
     for (int i = 0; i < 40; ++i)
@@ -348,13 +348,13 @@ TEST_F(HandFixture, TheGrabKeepsThePoseAndThePointTakenStaysUnderThePointer)
     ASSERT_FALSE(sameTurn(before, pose)) << "the remote's world orientation is not the box's pose";
 
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     frames(3);
     EXPECT_TRUE(sameTurn(box.mBody->getOrientation(), pose)) << "no turn at the grab";
     EXPECT_LT((box.mBody->getPosition() - start).length(), 1e-3f) << "no jump at the grab";
     // Taken where the ray entered its bounds: on the ray, on the near side of the box.
     const Ogre::Ray ray = pointerRay();
-    const Ogre::Vector3 taken = hand->mGrabPoint;
+    const Ogre::Vector3 taken = hand->grabPoint();
     EXPECT_LT((taken - ray.getPoint((taken - ray.getOrigin()).length())).length(), 1e-2f);
     EXPECT_GT((start - taken).dotProduct(camera->getDerivedDirection()), 1.0f);
     EXPECT_GT((start - taken).length(), half.x * 0.5f) << "off its middle";
@@ -380,7 +380,7 @@ TEST_F(HandFixture, AnObjectTakenFromInsideItsBoundsIsHeldByItsMiddle)
     // the ray enters its bounds nowhere, and the box is held by where the ray passes its middle.
     RoomObject& box = objectUnderPointer("box", 1.9f);
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     const Ogre::Vector3 start = box.mBody->getPosition();
     for (int i = 0; i < 40; ++i)
     {
@@ -400,8 +400,8 @@ TEST_F(HandFixture, DepthChangeShiftsThePlaneAlongTheViewAndARayMissingItLeavesT
     camera->setOrientation(Ogre::Quaternion::IDENTITY);
     RoomObject& box = objectUnderPointer("box", 100);
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
-    const Ogre::Vector3 anchor = gGrabAnchor;
+    ASSERT_EQ(hand->heldNode(), box.mNode);
+    const Ogre::Vector3 anchor = hand->grabAnchor();
 
     // The hand as the room's frame gives it what it follows, with the depth of our choice.
     auto moveAtDepth = [&](float depth)
@@ -411,15 +411,15 @@ TEST_F(HandFixture, DepthChangeShiftsThePlaneAlongTheViewAndARayMissingItLeavesT
         hand->follow(now);
         hand->moveHeldNode();
     };
-    moveAtDepth(hand->mGrabDepth - 10); // the remote came 10 units nearer the bar
+    moveAtDepth(hand->grabDepth() - 10); // the remote came 10 units nearer the bar
     EXPECT_NEAR(box.mBody->getPosition().z, anchor.z - 10, 1e-4f);
 
-    moveAtDepth(hand->mGrabDepth + 10);
+    moveAtDepth(hand->grabDepth() + 10);
     EXPECT_NEAR(box.mBody->getPosition().z, anchor.z + 10, 1e-4f);
 
     // A plane behind the camera: no move at all this frame.
     const Ogre::Vector3 before = box.mBody->getPosition();
-    moveAtDepth(hand->mGrabDepth + 1000);
+    moveAtDepth(hand->grabDepth() + 1000);
     EXPECT_EQ(box.mBody->getPosition(), before);
 }
 
@@ -427,10 +427,10 @@ TEST_F(HandFixture, MinusLocksAndUnlocksTheHeldOrientation)
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonMinus);
-    EXPECT_FALSE(gOrientationLocked) << "nothing held: Minus does nothing";
+    EXPECT_FALSE(hand->orientationLocked()) << "nothing held: Minus does nothing";
 
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     const Ogre::Quaternion atGrab = pipeline->worldOrientation(camera->getDerivedOrientation());
     const Ogre::Quaternion pose = box.mBody->getOrientation();
     // What it turns to, unlocked, for the remote's world orientation now.
@@ -438,8 +438,8 @@ TEST_F(HandFixture, MinusLocksAndUnlocksTheHeldOrientation)
     { return pipeline->worldOrientation(camera->getDerivedOrientation()) * atGrab.Inverse() * pose; };
 
     click(RemoteButtonMinus);
-    EXPECT_TRUE(gOrientationLocked);
-    EXPECT_EQ(gLockedOrientation, pose);
+    EXPECT_TRUE(hand->orientationLocked());
+    EXPECT_EQ(hand->lockedOrientation(), pose);
     // The remote rolls onto its side: the locked object keeps its orientation.
     for (int i = 0; i < 5; ++i)
         frame(0, {1, 0, 0});
@@ -447,7 +447,7 @@ TEST_F(HandFixture, MinusLocksAndUnlocksTheHeldOrientation)
     EXPECT_EQ(box.mBody->getOrientation(), pose);
 
     click(RemoteButtonMinus);
-    EXPECT_FALSE(gOrientationLocked);
+    EXPECT_FALSE(hand->orientationLocked());
     EXPECT_TRUE(sameTurn(box.mBody->getOrientation(), following()))
         << "unlocked, it follows the remote's turn since the grab again";
 }
@@ -456,12 +456,12 @@ TEST_F(HandFixture, WhileLockedEachObjectTakenKeepsItsOwnPose)
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     click(RemoteButtonMinus);
-    ASSERT_TRUE(gOrientationLocked);
+    ASSERT_TRUE(hand->orientationLocked());
     click(RemoteButtonB); // let go, still locked
-    ASSERT_EQ(hand->mHeldNode, nullptr);
-    ASSERT_TRUE(gOrientationLocked);
+    ASSERT_EQ(hand->heldNode(), nullptr);
+    ASSERT_TRUE(hand->orientationLocked());
     box.mBody->setPosition(Ogre::Vector3(0, 500, 0)); // out of the way
 
     // The next object, turned its own way, is taken while the lock is on.
@@ -469,16 +469,16 @@ TEST_F(HandFixture, WhileLockedEachObjectTakenKeepsItsOwnPose)
     const Ogre::Quaternion pose(Ogre::Degree(70), Ogre::Vector3(1, 1, 0).normalisedCopy());
     ball.mBody->setOrientation(pose);
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, ball.mNode);
-    EXPECT_TRUE(sameTurn(gLockedOrientation, pose));
+    ASSERT_EQ(hand->heldNode(), ball.mNode);
+    EXPECT_TRUE(sameTurn(hand->lockedOrientation(), pose));
     for (int i = 0; i < 5; ++i)
         frame(0, {1, 0, 0}); // the remote rolls: a locked object does not
     EXPECT_TRUE(sameTurn(ball.mBody->getOrientation(), pose));
 
     // Hand mode while locked: the remote's model keeps the pose it appears in.
     click(RemoteButtonTwo);
-    ASSERT_NE(hand->mVirtualRemote, nullptr);
-    EXPECT_TRUE(sameTurn(gLockedOrientation, hand->mVirtualRemote->mBody->getOrientation()));
+    ASSERT_NE(hand->virtualRemote(), nullptr);
+    EXPECT_TRUE(sameTurn(hand->lockedOrientation(), hand->virtualRemote()->mBody->getOrientation()));
 }
 
 TEST_F(HandFixture, AfterAddTheFirstBOnlyClearsTheHoldingFlag)
@@ -486,17 +486,17 @@ TEST_F(HandFixture, AfterAddTheFirstBOnlyClearsTheHoldingFlag)
     RoomObject& box = objectUnderPointer("box");
     hand->objectAdded(); // the inventory's Add
     click(RemoteButtonB);
-    EXPECT_FALSE(hand->mHolding);
-    EXPECT_EQ(hand->mHeldNode, nullptr);
+    EXPECT_FALSE(hand->holding());
+    EXPECT_EQ(hand->heldNode(), nullptr);
     click(RemoteButtonB);
-    EXPECT_EQ(hand->mHeldNode, box.mNode);
+    EXPECT_EQ(hand->heldNode(), box.mNode);
 }
 
 TEST_F(HandFixture, TwoWhileHoldingDropsWithoutAThrowAndHoldsTheVirtualRemote)
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     box.mBody->setLinearVelocity(Ogre::Vector3(1, 2, 3));
     frame(0, {0.5f, 0.5f, 1});
     frame(RemoteButtonTwo, {0.5f, 0.5f, 1});
@@ -506,37 +506,37 @@ TEST_F(HandFixture, TwoWhileHoldingDropsWithoutAThrowAndHoldsTheVirtualRemote)
     EXPECT_EQ(box.mBody->getLinearVelocity(), Ogre::Vector3(1, 2, 3)) << "dropped, not thrown";
     EXPECT_EQ(box.mBody->getForce(), Ogre::Vector3::ZERO);
 
-    EXPECT_TRUE(hand->mHandMode);
+    EXPECT_TRUE(hand->handMode());
     EXPECT_EQ(inventoryShown, (std::vector<bool>{false}));
-    ASSERT_NE(hand->mVirtualRemote, nullptr);
-    EXPECT_EQ(hand->mHeldNode, hand->mVirtualRemote->mNode);
-    EXPECT_EQ(hand->mHeldNode->getName(), kVirtualRemoteName);
-    EXPECT_TRUE(hand->mHolding);
-    EXPECT_EQ(gGrabAnchor, Ogre::Vector3(0, 50, 0));
-    EXPECT_FALSE(hand->mVirtualRemote->mBody->getAffectedByGravity());
+    ASSERT_NE(hand->virtualRemote(), nullptr);
+    EXPECT_EQ(hand->heldNode(), hand->virtualRemote()->mNode);
+    EXPECT_EQ(hand->heldNode()->getName(), kVirtualRemoteName);
+    EXPECT_TRUE(hand->holding());
+    EXPECT_EQ(hand->grabAnchor(), Ogre::Vector3(0, 50, 0));
+    EXPECT_FALSE(hand->virtualRemote()->mBody->getAffectedByGravity());
     EXPECT_EQ(handLines(), (Strings{"Zelvane: grabbed box", "Zelvane: hand mode on", "Zelvane: released box"}));
 
     // In hand mode B only clicks the GUI, and the remote's model follows the pointer.
     calls.calls.clear();
     click(RemoteButtonB);
     EXPECT_EQ(guiButtons(), (Strings{"down", "up"}));
-    EXPECT_EQ(hand->mHeldNode, hand->mVirtualRemote->mNode);
+    EXPECT_EQ(hand->heldNode(), hand->virtualRemote()->mNode);
     point(kDotsToTheSide, 20);
-    EXPECT_NE(hand->mVirtualRemote->mBody->getPosition(), Ogre::Vector3(0, 50, 0));
+    EXPECT_NE(hand->virtualRemote()->mBody->getPosition(), Ogre::Vector3(0, 50, 0));
 }
 
 TEST_F(HandFixture, TwoOneTwoReplacesTheVirtualRemote)
 {
     click(RemoteButtonTwo);
-    ASSERT_NE(hand->mVirtualRemote, nullptr);
+    ASSERT_NE(hand->virtualRemote(), nullptr);
     click(RemoteButtonTwo); // already in hand mode
     EXPECT_EQ(inventoryShown, (std::vector<bool>{false}));
 
     click(RemoteButtonOne);
-    EXPECT_FALSE(hand->mHandMode);
-    EXPECT_FALSE(hand->mHolding);
-    EXPECT_EQ(hand->mHeldNode, nullptr);
-    EXPECT_EQ(hand->mVirtualRemote, nullptr);
+    EXPECT_FALSE(hand->handMode());
+    EXPECT_FALSE(hand->holding());
+    EXPECT_EQ(hand->heldNode(), nullptr);
+    EXPECT_EQ(hand->virtualRemote(), nullptr);
     EXPECT_FALSE(scene->hasEntity("wii"));
     ASSERT_TRUE(scene->hasSceneNode("wii")) << "the model's node stays, empty";
     EXPECT_EQ(scene->getSceneNode("wii")->numAttachedObjects(), 0u);
@@ -544,10 +544,10 @@ TEST_F(HandFixture, TwoOneTwoReplacesTheVirtualRemote)
     EXPECT_EQ(inventoryShown, (std::vector<bool>{false, true}));
 
     click(RemoteButtonTwo);
-    ASSERT_NE(hand->mVirtualRemote, nullptr);
-    EXPECT_EQ(scene->getSceneNode("wii"), hand->mVirtualRemote->mNode);
-    EXPECT_EQ(hand->mHeldNode, hand->mVirtualRemote->mNode);
-    EXPECT_EQ(hand->mVirtualRemote->mNode->numAttachedObjects(), 2u) << "entity and body on the fresh node";
+    ASSERT_NE(hand->virtualRemote(), nullptr);
+    EXPECT_EQ(scene->getSceneNode("wii"), hand->virtualRemote()->mNode);
+    EXPECT_EQ(hand->heldNode(), hand->virtualRemote()->mNode);
+    EXPECT_EQ(hand->virtualRemote()->mNode->numAttachedObjects(), 2u) << "entity and body on the fresh node";
     EXPECT_EQ(handLines(), (Strings{"Zelvane: hand mode on", "Zelvane: hand mode off", "Zelvane: hand mode on"}));
     frames(3); // the fresh model is turned and moved through the held node
 }
@@ -558,19 +558,19 @@ TEST_F(HandFixture, WithoutARemoteModelHandModeHoldsNothing)
     addEntry("box", "box.mesh", "box.mass");
     hand->objectAdded();
     click(RemoteButtonTwo);
-    EXPECT_TRUE(hand->mHandMode);
-    EXPECT_EQ(hand->mVirtualRemote, nullptr);
-    EXPECT_EQ(hand->mHeldNode, nullptr);
-    EXPECT_FALSE(hand->mHolding);
+    EXPECT_TRUE(hand->handMode());
+    EXPECT_EQ(hand->virtualRemote(), nullptr);
+    EXPECT_EQ(hand->heldNode(), nullptr);
+    EXPECT_FALSE(hand->holding());
     click(RemoteButtonOne);
-    EXPECT_FALSE(hand->mHandMode);
+    EXPECT_FALSE(hand->handMode());
 }
 
 TEST_F(HandFixture, AHeldObjectPushesWhatItTouches)
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     RoomObject& ball = objectUnderPointer("ball", 400);
     // Across the held box's side, so that their surfaces cross.
     const Ogre::Real halfWidth = box.mEntity->getBoundingBox().getHalfSize().x;
@@ -601,7 +601,7 @@ TEST_F(HandFixture, TheRemoteTicksWhenItTakesAnObjectAndKnocksWhenTheHeldObjectS
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{kGrabRumbleSeconds}));
 
     // Carried slowly (a camera pixel a frame, about 20 units a second) into a ball: it touches, no knock.
@@ -631,13 +631,13 @@ TEST_F(HandFixture, AwayFromTheWindowTheMotorStopsAndStaysStill)
     roomFrame->focusChanged(false);
     EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{0})) << "stopped at once";
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     click(RemoteButtonB);
     EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{0}));
 
     roomFrame->focusChanged(true);
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     EXPECT_EQ(remotes.current().rumbles, (std::vector<double>{0, kGrabRumbleSeconds}));
 }
 
@@ -645,7 +645,7 @@ TEST_F(QuietHandFixture, WithRumbleOffTheMotorNeverRuns)
 {
     RoomObject& box = objectUnderPointer("box");
     click(RemoteButtonB);
-    ASSERT_EQ(hand->mHeldNode, box.mNode);
+    ASSERT_EQ(hand->heldNode(), box.mNode);
     RoomObject& ball = objectUnderPointer("ball", 400);
     ball.mBody->setPosition(box.mBody->getPosition() + Ogre::Vector3(10, 0, 0));
     point(dotsMovedBy(120));

@@ -198,7 +198,7 @@ std::string frameLine(long frame, double t, const RemotePipeline& pipeline, cons
     line["irZ"] = jsonFloat(tracker.z);
     line["state"] = tracker.state;
     line["distance"] = jsonFloat(tracker.distance);
-    line["smoothedDepth"] = jsonFloat(gSmoothedDepth);
+    line["smoothedDepth"] = jsonFloat(pipeline.smoothedDepth());
     line["roll"] = jsonFloat(tracker.roll);
     line["pointer"] = floats({pipeline.pointerX(), pipeline.pointerY()});
     const Ogre::Quaternion& q = pipeline.remoteOrientation();
@@ -285,7 +285,7 @@ std::string probeLine(double t, const RemotePipeline& pipeline, wiimote& remote)
         remote.motionPlusEnabled() ? "enabled" : (remote.motionPlusDetected() ? "detected" : "none");
     n += std::snprintf(text + n, sizeof text - n, "pointer=(%6.1f,%6.1f) depth=%6.1f mp=%s",
                        static_cast<double>(pipeline.pointerX()), static_cast<double>(pipeline.pointerY()),
-                       static_cast<double>(gSmoothedDepth), motionPlus);
+                       static_cast<double>(pipeline.smoothedDepth()), motionPlus);
     if (s.batteryPercent >= 0)
         n += std::snprintf(text + n, sizeof text - n, " battery=%d%%", s.batteryPercent);
     else

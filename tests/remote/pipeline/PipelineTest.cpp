@@ -13,12 +13,10 @@ struct PipelineFixture : ::testing::Test
 {
     void SetUp() override
     {
-        gSmoothedDepth = kStartSmoothedDepth;
         pipeline = std::make_unique<RemotePipeline>(remotes.factory(), text, gui, [this] { return askRetry(); });
         ASSERT_TRUE(pipeline->connectRemote(1024, 768));
         log.calls.clear();
     }
-    void TearDown() override { gSmoothedDepth = kStartSmoothedDepth; }
 
     bool askRetry()
     {

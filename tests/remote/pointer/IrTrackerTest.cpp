@@ -123,9 +123,8 @@ TEST(IrTrackerUpdate, NoDotClearsOutputsKeepsDistance)
     IrTracker tracker = configuredTracker();
     update(tracker, {{400, 400}, {500, 400}});
     ASSERT_EQ(tracker.numDots, 2);
-    gSmoothedDepth = kStartSmoothedDepth;
     update(tracker, {});
-    smoothIrDepth(tracker);
+    const float depth = smoothIrDepth(kStartSmoothedDepth, tracker);
     EXPECT_EQ(tracker.numDots, 0);
     EXPECT_EQ(tracker.state, 0);
     EXPECT_EQ(tracker.x, 0);
@@ -134,7 +133,7 @@ TEST(IrTrackerUpdate, NoDotClearsOutputsKeepsDistance)
     EXPECT_EQ(tracker.distance, 100.0f);
     for (const IrDot& dot : tracker.dots)
         EXPECT_EQ(dot.order, 0);
-    EXPECT_EQ(gSmoothedDepth, 75.0f);
+    EXPECT_EQ(depth, 75.0f);
 }
 
 TEST(IrTrackerUpdate, OneDotBeforeAnyPairIsUnboxedAndWithoutOffset)
@@ -286,13 +285,9 @@ TEST(IrTrackerDepth, SmoothingMovesFivePercentWithTwoDots)
     IrTracker tracker = configuredTracker();
     update(tracker, {{400, 400}, {620, 400}});
     EXPECT_EQ(tracker.z, 803.0f);
-    gSmoothedDepth = kStartSmoothedDepth;
-    smoothIrDepth(tracker);
-    EXPECT_EQ(gSmoothedDepth, 75.0f + (803.0f - 75.0f) * 0.05f);
+    const float depth = smoothIrDepth(kStartSmoothedDepth, tracker);
+    EXPECT_EQ(depth, 75.0f + (803.0f - 75.0f) * 0.05f);
 
     update(tracker, {{400, 400}});
-    const float before = gSmoothedDepth;
-    smoothIrDepth(tracker);
-    EXPECT_EQ(gSmoothedDepth, before) << "one dot leaves the depth alone";
-    gSmoothedDepth = kStartSmoothedDepth;
+    EXPECT_EQ(smoothIrDepth(depth, tracker), depth) << "one dot leaves the depth alone";
 }
