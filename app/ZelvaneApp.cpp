@@ -19,7 +19,7 @@
 #include "physics/World.h"
 #include "remote/dialog/RetryDialog.h"
 #include "remote/kit/Wiimote.h"
-#include "remote/trace/ReplaySource.h"
+#include "remote/trace/RemoteReplay.h"
 #include "room/CollisionAnswer.h"
 #include "room/FreePlace.h"
 #include "room/PhysicsWorld.h"

@@ -30,7 +30,7 @@ class BatteryReadout;
 class RoomObject;
 class RoomPersistence;
 struct RoomObjectRecord;
-class TraceReplay;
+class RemoteReplay;
 class ZelvaneFrameListener;
 
 /// The application: the room scene, its GUI, physics and room objects. The program has exactly one, `gApp`.
@@ -104,7 +104,7 @@ protected:
     /// Makes the remote chosen with ZELVANE_REMOTE.
     RemoteFactory mMakeRemote;
     /// The replayed trace when it runs on the frame clock.
-    std::shared_ptr<TraceReplay> mSimulatedReplay;
+    std::shared_ptr<RemoteReplay> mSimulatedReplay;
     /// The mouse as the remote (ZELVANE_REMOTE=mouse), fed by the frame listener; null for other remotes.
     std::shared_ptr<MouseRemote> mMouseHand;
     /// Draws the GUI with the overlays (owned).

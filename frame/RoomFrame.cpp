@@ -3,7 +3,7 @@
 #include "log/EventLog.h"
 #include "physics/Body.h"
 #include "physics/World.h"
-#include "remote/trace/ReplaySource.h"
+#include "remote/trace/RemoteReplay.h"
 
 #include <OgreCamera.h>
 #include <OgreException.h>

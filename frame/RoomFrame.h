@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class TraceReplay;
+class RemoteReplay;
 namespace Ogre
 {
 class Camera;
@@ -43,7 +43,7 @@ struct RoomFrameSetup
     /// real duration.
     double frameTime = 0;
     /// A replayed trace in simulated time, advanced by frameTime each frame (null for a remote in real time).
-    std::shared_ptr<TraceReplay> simulatedReplay;
+    std::shared_ptr<RemoteReplay> simulatedReplay;
     /// The on-screen lines (must outlive the frame).
     TextSink* text = nullptr;
     /// The GUI's mouse (must outlive the frame).

@@ -11,6 +11,14 @@ bool irSlotVisible(const xwii_event_abs& slot)
     return !(slot.x == 0 && slot.y == 0);
 }
 
+void motionPlusKitRates(const xwii_event_abs& driver, float rates[3])
+{
+    // The driver's x y z are yaw, roll, pitch.
+    rates[0] = static_cast<float>(driver.x) / kMotionPlusUnitsPerDegree; // yaw
+    rates[1] = static_cast<float>(driver.z) / kMotionPlusUnitsPerDegree; // pitch
+    rates[2] = static_cast<float>(driver.y) / kMotionPlusUnitsPerDegree; // roll
+}
+
 DeviceEventKind translateDeviceEvent(const xwii_event& event, RemoteReport& report, float rawRates[3],
                                      const AccelCalibration& calibration)
 {
@@ -58,9 +66,7 @@ DeviceEventKind translateDeviceEvent(const xwii_event& event, RemoteReport& repo
         report.hasIr = true;
         return DeviceEventKind::Report;
     case XWII_EVENT_MOTION_PLUS:
-        rawRates[0] = static_cast<float>(event.v.abs[0].x) / kMotionPlusUnitsPerDegree; // yaw
-        rawRates[1] = static_cast<float>(event.v.abs[0].z) / kMotionPlusUnitsPerDegree; // pitch
-        rawRates[2] = static_cast<float>(event.v.abs[0].y) / kMotionPlusUnitsPerDegree; // roll
+        motionPlusKitRates(event.v.abs[0], rawRates);
         return DeviceEventKind::MotionPlus;
     case XWII_EVENT_WATCH:
         return DeviceEventKind::Watch;

@@ -52,6 +52,10 @@ enum class DeviceEventKind
 /// range, hid-wiimote-modules.c:762); (0, 0) is what new remotes report before they first see a source.
 bool irSlotVisible(const xwii_event_abs& slot);
 
+/// The one place where the driver's MotionPlus sample (x yaw, y roll, z pitch, in driver units) becomes the kit's
+/// rates (yaw, pitch, roll in degrees per second, bias not removed): the kit's axes and signs are decided here.
+void motionPlusKitRates(const xwii_event_abs& driver, float rates[3]);
+
 /// Folds one libxwiimote event into `report`, which carries the state built so far (buttons arrive as edges
 /// only, invisible IR dots keep their last position). Pure: touches no device. MotionPlus samples are not
 /// folded in; their rates (yaw, pitch, roll) go to `rawRates`.

@@ -206,128 +206,160 @@ struct DeviceSource::Helper
         (void)written;
     }
 
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextAttempt = Clock::now();
+    Clock::time_point nextBattery = Clock::now();
+    bool onCaller = false; ///< runs within the reading loop's passes (no thread, no battery reads)
+
+    /// What one turn of the set-up thread did.
+    enum class Turn
+    {
+        Worked, ///< something was done: look again
+        Idle,   ///< nothing due: wait for a request or the next retry
+        Stop    ///< stopping
+    };
+
     void run()
     {
-        using Clock = std::chrono::steady_clock;
-        auto nextAttempt = Clock::now();
-        auto nextBattery = Clock::now();
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
-            if (!saves.empty())
-            {
-                Save job = std::move(saves.front());
-                saves.pop_front();
-                lock.unlock();
-                std::string message;
-                const bool saved = saveCalibration(job.path, job.address, job.poses, job.calibration, message);
-                lock.lock();
-                if (!saved && !saveWarned)
-                {
-                    std::fprintf(stderr, "zelvane: %s; the accelerometer calibration is not kept\n", message.c_str());
-                    saveWarned = true;
-                }
-                continue;
-            }
-            if (stop)
+            const Turn turn = work(lock);
+            if (turn == Turn::Stop)
                 break;
-            if (release != 0)
-            {
-                const unsigned closing = release;
-                release = 0;
-                lock.unlock();
-                if (handle)
-                    handle->close(closing);
-                lock.lock();
+            if (turn == Turn::Worked)
                 continue;
-            }
-            if (handle && Clock::now() >= nextBattery)
-            {
-                // At connection and then every batterySeconds; a failed read just waits for the next turn.
-                nextBattery = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(batterySeconds));
-                lock.unlock();
-                unsigned percent = 0;
-                const bool read = handle->battery(percent) == 0;
-                lock.lock();
-                if (read)
-                {
-                    battery = static_cast<int>(percent > 100 ? 100 : percent);
-                    tellReader();
-                }
-                continue;
-            }
-            unsigned due = wanted & ~ready;
-            if (Clock::now() < nextAttempt)
-                due &= ~failed; // a failed one waits for its retry; a new one goes at once
-            if (due == 0)
-            {
-                // Without a handle there is no battery to read: only the set-ups wake us.
-                const bool retrying = (wanted & ~ready) != 0;
-                if (handle)
-                    changed.wait_until(lock, retrying ? std::min(nextAttempt, nextBattery) : nextBattery);
-                else if (retrying)
-                    changed.wait_until(lock, nextAttempt);
-                else
-                    changed.wait(lock);
-                continue;
-            }
-            lock.unlock();
-            bool anyFailed = false;
-            bool deferred = false;
-            for (unsigned interface : kSetUp)
-            {
-                if ((due & interface) == 0)
-                    continue;
-                // Blocks while the driver sets the device up (the camera: hid-wiimote-modules.c wiimod_ir_open ->
-                // wiimod_ir_change, synchronous register writes, each waiting up to a second for the remote).
-                int result = -ENODEV;
-                if (!handle || !(handle->available() & interface))
-                {
-                    // A fresh list of input devices (a MotionPlus plugged in), once ours holds nothing the reading
-                    // thread is about to open.
-                    if (handle && handle->opened() != 0)
-                    {
-                        deferred = true;
-                        continue;
-                    }
-                    handle = bus->make(path, result);
-                }
-                if (handle)
-                    result = handle->open(interface);
-                const bool open = handle && (handle->opened() & interface) != 0;
-                lock.lock();
-                if (open && (wanted & interface) != 0)
-                {
-                    wanted &= ~interface;
-                    ready |= interface;
-                    failed &= ~interface;
-                }
-                else if (open)
-                {
-                    release |= interface; // no longer wanted
-                }
-                else
-                {
-                    failed |= interface;
-                    error = result != 0 ? result : -ENODEV;
-                    anyFailed = true;
-                }
-                tellReader();
-                lock.unlock();
-            }
-            lock.lock();
-            if (anyFailed)
-                nextAttempt = Clock::now() +
-                              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRetrySeconds));
-            if (deferred)
-                changed.wait_for(lock, std::chrono::milliseconds(50),
-                                 [&] { return stop || release != 0 || !saves.empty(); });
+            // Without a handle there is no battery to read: only the set-ups wake us.
+            const bool retrying = (wanted & ~ready) != 0;
+            if (handle)
+                changed.wait_until(lock, retrying ? std::min(nextAttempt, nextBattery) : nextBattery);
+            else if (retrying)
+                changed.wait_until(lock, nextAttempt);
+            else
+                changed.wait(lock);
         }
         handle.reset();
         exited = true;
         lock.unlock();
         changed.notify_all();
+    }
+
+    /// Runs what is due now on the caller's thread, without waiting.
+    void runDue()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (work(lock) == Turn::Worked)
+        {
+        }
+    }
+
+    // Under the mutex (released while the driver works).
+    Turn work(std::unique_lock<std::mutex>& lock)
+    {
+        if (!saves.empty())
+        {
+            Save job = std::move(saves.front());
+            saves.pop_front();
+            lock.unlock();
+            std::string message;
+            const bool saved = saveCalibration(job.path, job.address, job.poses, job.calibration, message);
+            lock.lock();
+            if (!saved && !saveWarned)
+            {
+                std::fprintf(stderr, "zelvane: %s; the accelerometer calibration is not kept\n", message.c_str());
+                saveWarned = true;
+            }
+            return Turn::Worked;
+        }
+        if (stop)
+            return Turn::Stop;
+        if (release != 0)
+        {
+            const unsigned closing = release;
+            release = 0;
+            lock.unlock();
+            if (handle)
+                handle->close(closing);
+            lock.lock();
+            return Turn::Worked;
+        }
+        if (handle && !onCaller && Clock::now() >= nextBattery)
+        {
+            // At connection and then every batterySeconds; a failed read just waits for the next turn.
+            nextBattery = Clock::now() +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(batterySeconds));
+            lock.unlock();
+            unsigned percent = 0;
+            const bool read = handle->battery(percent) == 0;
+            lock.lock();
+            if (read)
+            {
+                battery = static_cast<int>(percent > 100 ? 100 : percent);
+                tellReader();
+            }
+            return Turn::Worked;
+        }
+        unsigned due = wanted & ~ready;
+        if (Clock::now() < nextAttempt)
+            due &= ~failed; // a failed one waits for its retry; a new one goes at once
+        if (due == 0)
+            return Turn::Idle;
+        lock.unlock();
+        bool anyFailed = false;
+        bool deferred = false;
+        for (unsigned interface : kSetUp)
+        {
+            if ((due & interface) == 0)
+                continue;
+            // Blocks while the driver sets the device up (the camera: hid-wiimote-modules.c wiimod_ir_open ->
+            // wiimod_ir_change, synchronous register writes, each waiting up to a second for the remote).
+            int result = -ENODEV;
+            if (!handle || !(handle->available() & interface))
+            {
+                // A fresh list of input devices (a MotionPlus plugged in), once ours holds nothing the reading
+                // thread is about to open.
+                if (handle && handle->opened() != 0)
+                {
+                    deferred = true;
+                    continue;
+                }
+                handle = bus->make(path, result);
+            }
+            if (handle)
+                result = handle->open(interface);
+            const bool open = handle && (handle->opened() & interface) != 0;
+            lock.lock();
+            if (open && (wanted & interface) != 0)
+            {
+                wanted &= ~interface;
+                ready |= interface;
+                failed &= ~interface;
+            }
+            else if (open)
+            {
+                release |= interface; // no longer wanted
+            }
+            else
+            {
+                failed |= interface;
+                error = result != 0 ? result : -ENODEV;
+                anyFailed = true;
+            }
+            tellReader();
+            lock.unlock();
+        }
+        lock.lock();
+        if (anyFailed)
+            nextAttempt = Clock::now() +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRetrySeconds));
+        if (deferred)
+        {
+            if (onCaller)
+                return Turn::Idle; // the reading loop releases what we hold before its next pass
+            changed.wait_for(lock, std::chrono::milliseconds(50),
+                             [&] { return stop || release != 0 || !saves.empty(); });
+        }
+        return Turn::Worked;
     }
 };
 
@@ -458,14 +490,48 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mHelper->handle = mBus->make(mPath, error);
     mHelper->readerFd = mWakeFd;
     mHelper->batterySeconds = mBatterySeconds;
-    mHelperThread = std::thread([helper = mHelper] { helper->run(); });
+    mHelper->onCaller = static_cast<bool>(mClock);
+    mLoopEnded = false;
     {
         // Requests made while closed are dropped.
         std::lock_guard<std::mutex> lock(mRumbleMutex);
         mRumbleRequests = RumbleRequests();
         mRumbleTaken = true;
     }
+    if (mClock)
+    {
+        mLoopEnded = !beginLoop();
+        if (mLoopEnded)
+            reportLoss();
+        else
+            step();
+        return true;
+    }
+    mHelperThread = std::thread([helper = mHelper] { helper->run(); });
     mThread = std::thread(&DeviceSource::run, this);
+    return true;
+}
+
+void DeviceSource::runOnCaller(std::function<double()> clock)
+{
+    mClock = std::move(clock);
+}
+
+bool DeviceSource::step()
+{
+    if (!mClock || mLoopEnded || mSink == nullptr)
+        return false;
+    // The set-ups asked for in the last pass are done by now, as the set-up thread would have done them.
+    mHelper->runDue();
+    bool lost = false;
+    if (!pass(true, lost) || lost)
+    {
+        mLoopEnded = true;
+        if (lost)
+            reportLoss();
+        return false;
+    }
+    mHelper->runDue();
     return true;
 }
 
@@ -473,6 +539,11 @@ void DeviceSource::stopHelper()
 {
     if (!mHelper)
         return;
+    if (!mHelperThread.joinable())
+    {
+        mHelper.reset(); // it ran within the loop's passes
+        return;
+    }
     std::unique_lock<std::mutex> lock(mHelper->mutex);
     mHelper->stop = true;
     mHelper->readerFd = -1;
@@ -706,7 +777,11 @@ void DeviceSource::attachReady(double now)
             mFailedError = mHelper->error;
     }
     if (battery >= 0)
+    {
+        if (mObserver)
+            mObserver->battery(mDevice->stampClockSeconds(), battery);
         mSink->remoteBattery(battery);
+    }
     if (mReopen != 0 && now >= mReopenAt)
     {
         mRequested |= mReopen;
@@ -805,6 +880,8 @@ bool DeviceSource::handleWatch()
         if (!mMotionPlusAnnounced)
         {
             mMotionPlusAnnounced = true;
+            if (mObserver)
+                mObserver->motionPlusAppeared(mDevice->stampClockSeconds());
             mSink->remoteMotionPlusDetected();
         }
         else if (mMotionPlusOpen && !(opened & XWII_IFACE_MOTION_PLUS))
@@ -814,7 +891,7 @@ bool DeviceSource::handleWatch()
             mMotionPlusOpen = false;
             mMotionPlusRatesLive = false;
             updateCarriedParts();
-            mAssembler.zeroMotionPlus(monotonicSeconds());
+            mAssembler.zeroMotionPlus(clockNow());
             mAssembler.close(mClosed);
             deliver();
             mMotionPlusWanted = true;
@@ -918,20 +995,16 @@ void DeviceSource::process(const xwii_event& input, double time, double received
 
 void DeviceSource::run()
 {
-    // Hot-plug events, so that a MotionPlus plugged in later is seen.
-    watchHotplug();
-    // A built-in MotionPlus is there from the start; announce it like a plugged one.
-    if (!handleWatch())
+    if (!beginLoop())
     {
-        mLost = true;
-        mSink->remoteConnectionLost();
+        reportLoss();
         return;
     }
     bool lost = false;
     while (!mStop.load() && !lost)
     {
         // Every wait of ours is on the monotonic clock, to the nanosecond.
-        double now = monotonicSeconds();
+        const double now = clockNow();
         // Whatever falls due without an event bounds the wait: a report's window, a MotionPlus silence, a retry,
         // the end of a pulse.
         const double deadline = nextDeadline(now);
@@ -944,33 +1017,48 @@ void DeviceSource::run()
             lost = true;
             break;
         }
-        now = monotonicSeconds();
-        // Requests other threads left; `close` ends the loop here.
-        if (waited == WaitEnd::Woken && !takeRequests(now))
+        if (!pass(waited == WaitEnd::Woken, lost))
             break;
-        // Interfaces the set-up thread has ready for us, and the battery level it read.
-        attachReady(now);
-        // The LEDs and the motor follow what was asked.
-        updateLedsAndMotor(now);
-        // Every event the devices hold, before any is processed.
-        const DrainResult drain = drainDevices(now);
-        lost = drain.failed;
-        // The data events on our clock, in the order the driver sent them.
-        sortBatch();
-        // Reports assembled and handed over as they complete.
-        processBatch(drain.receivedAt, lost);
-        // Hot-plug and hang-up events, once the batch's data is in.
-        processControlEvents(lost);
-        if (lost)
-            break;
-        // Reports and MotionPlus rates no longer wait for what has stopped coming.
-        closeOverdueReport(drain.drainedAt);
-        checkMotionPlusSilence(drain.drainedAt);
-        deliver();
     }
     // A lost remote's last reports go out before the loss.
     if (lost)
         reportLoss();
+}
+
+bool DeviceSource::beginLoop()
+{
+    // Hot-plug events, so that a MotionPlus plugged in later is seen.
+    watchHotplug();
+    // A built-in MotionPlus is there from the start; announce it like a plugged one.
+    return handleWatch();
+}
+
+bool DeviceSource::pass(bool woken, bool& lost)
+{
+    const double now = clockNow();
+    // Requests other threads left; `close` ends the loop here.
+    if (woken && !takeRequests(now))
+        return false;
+    // Interfaces the set-up thread has ready for us, and the battery level it read.
+    attachReady(now);
+    // The LEDs and the motor follow what was asked.
+    updateLedsAndMotor(now);
+    // Every event the devices hold, before any is processed.
+    const DrainResult drain = drainDevices(now);
+    lost = drain.failed;
+    // The data events on our clock, in the order the driver sent them.
+    sortBatch();
+    // Reports assembled and handed over as they complete.
+    processBatch(drain.receivedAt, lost);
+    // Hot-plug and hang-up events, once the batch's data is in.
+    processControlEvents(lost);
+    if (lost)
+        return true;
+    // Reports and MotionPlus rates no longer wait for what has stopped coming.
+    closeOverdueReport(drain.drainedAt);
+    checkMotionPlusSilence(drain.drainedAt);
+    deliver();
+    return true;
 }
 
 void DeviceSource::watchHotplug()
@@ -1047,12 +1135,12 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
     mControl.clear();
     DrainResult drain;
     drain.drainedAt = now;
-    drain.receivedAt = monotonicSeconds();
+    drain.receivedAt = clockNow();
     for (;;)
     {
         xwii_event event;
         std::memset(&event, 0, sizeof event);
-        drain.drainedAt = monotonicSeconds();
+        drain.drainedAt = clockNow();
         const int result = mDevice->dispatch(event);
         if (result == -EAGAIN)
             break;
@@ -1072,9 +1160,9 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
 void DeviceSource::sortBatch()
 {
     // The stamps are on the real-time clock: put them on the monotonic clock once, here.
-    const double before = monotonicSeconds();
+    const double before = clockNow();
     const double stampNow = mDevice->stampClockSeconds();
-    const double offset = (before + monotonicSeconds()) / 2 - stampNow;
+    const double offset = (before + clockNow()) / 2 - stampNow;
     for (Drained& drained : mBatch)
         drained.time = static_cast<double>(drained.event.time.tv_sec) +
                        static_cast<double>(drained.event.time.tv_usec) * 1e-6 + offset;
@@ -1087,6 +1175,8 @@ void DeviceSource::processBatch(double receivedAt, bool& lost)
 {
     for (const Drained& drained : mBatch)
     {
+        if (mObserver)
+            mObserver->driverEvent(drained.event);
         process(drained.event, drained.time, receivedAt, lost);
         if (lost)
             break;
@@ -1143,6 +1233,8 @@ void DeviceSource::checkMotionPlusSilence(double drainedAt)
 void DeviceSource::reportLoss()
 {
     mLost = true;
+    if (mObserver)
+        mObserver->gone(mDevice->stampClockSeconds());
     mAssembler.close(mClosed);
     deliver();
     mSink->remoteConnectionLost();

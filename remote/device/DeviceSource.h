@@ -3,6 +3,7 @@
 // The real Wii Remote through libxwiimote on the kernel's hid-wiimote driver.
 
 #include "remote/device/AccelCalibration.h"
+#include "remote/device/DeviceEventObserver.h"
 #include "remote/device/DeviceReport.h"
 #include "remote/device/RumblePulse.h"
 #include "remote/device/XwiiDevice.h"
@@ -11,6 +12,7 @@
 #include <xwiimote.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +91,19 @@ public:
     std::string failureReason() const override { return mFailure; }
     /// Reads the battery every `seconds` instead of kBatterySeconds (set before `open`; for tests).
     void setBatteryInterval(double seconds) { mBatterySeconds = seconds; }
+    /// Everything read from the driver also goes to `observer`, on the reading thread (set before `open`).
+    void setEventObserver(std::shared_ptr<DeviceEventObserver> observer) { mObserver = std::move(observer); }
+
+    /// Runs the reading loop on the caller's thread and on the caller's `clock` (seconds; also the clock of the
+    /// events' stamps, which the bus must keep): `open` starts no thread and takes the first pass, set-ups run
+    /// at once within a pass, the battery is not read, and each `step` is one pass of the loop that never waits.
+    /// For playing a recording on the session's clock. Set before `open`.
+    void runOnCaller(std::function<double()> clock);
+    /// One pass of the reading loop (runOnCaller only): takes requests, attaches interfaces, reads and assembles
+    /// what the driver holds and closes what is overdue. False once the loop has ended (the remote is lost).
+    bool step();
+    /// When the loop next has something to do without an event, on its clock; negative: nothing.
+    double dueAt() const { return nextDeadline(clockNow()); }
 
 private:
     struct Helper;
@@ -115,7 +130,13 @@ private:
     };
 
     std::unique_ptr<XwiiRemote> connect(const std::string& path, std::string& refusal);
+    double clockNow() const { return mClock ? mClock() : monotonicSeconds(); }
     void run();
+    /// Before the first wait: the hot-plug watch and the interfaces there are; false when the remote is lost.
+    bool beginLoop();
+    /// One pass after a wait (`woken`: another thread left requests); false when `close` stops the loop. Sets
+    /// `lost` when the remote is gone.
+    bool pass(bool woken, bool& lost);
     // The reading loop's steps, in the order `run` takes them (reading thread only).
     void watchHotplug();
     /// The first moment something falls due without an event (monotonic seconds); negative: nothing.
@@ -167,6 +188,9 @@ private:
     std::thread mHelperThread;
     std::string mFailure;
     double mBatterySeconds = kBatterySeconds;
+    std::shared_ptr<DeviceEventObserver> mObserver;
+    std::function<double()> mClock; ///< set: the loop runs on the caller's thread (runOnCaller)
+    bool mLoopEnded = false;        ///< runOnCaller: the loop has ended
 
     std::atomic<bool> mStop{false};
     std::atomic<unsigned> mWantedLeds{0};

@@ -4,7 +4,8 @@
 #include "remote/device/XwiiDevice.h"
 #include "remote/kit/Wiimote.h"
 #include "remote/mouse/MouseRemote.h"
-#include "remote/trace/ReplaySource.h"
+#include "remote/trace/RemoteReplay.h"
+#include "remote/trace/TraceFormat.h"
 #include "remote/trace/TraceRecorder.h"
 
 #include <stdexcept>
@@ -40,17 +41,17 @@ RemoteSelection parseRemoteSelection(const char* value)
                                 "\"mouse:record:FILE\"");
 }
 
-RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<TraceReplay>* simulatedReplay,
+RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_ptr<RemoteReplay>* simulatedReplay,
                                 const std::string& calibrationFolder)
 {
     switch (selection.kind)
     {
     case RemoteSelection::Kind::Replay:
     {
-        std::shared_ptr<TraceReplay> replay;
+        std::shared_ptr<RemoteReplay> replay;
         try
         {
-            replay = TraceReplay::load(selection.file, simulatedReplay == nullptr);
+            replay = loadRemoteReplay(selection.file, simulatedReplay == nullptr);
         }
         catch (const TraceError& error)
         {
@@ -82,15 +83,16 @@ RemoteFactory makeRemoteFactory(const RemoteSelection& selection, std::shared_pt
     return makeDeviceFactory(nullptr, calibrationFolder);
 }
 
-RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder, const std::string& calibrationFolder)
+RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder, const std::string& calibrationFolder,
+                                std::shared_ptr<DeviceEventObserver> events)
 {
-    if (!recorder)
-        return [calibrationFolder]
-        { return std::make_unique<wiimote>(std::make_unique<DeviceSource>(makeXwiiBus(), calibrationFolder)); };
-    return [recorder, calibrationFolder]
+    return [recorder, calibrationFolder, events]() -> std::unique_ptr<wiimote>
     {
-        return std::make_unique<wiimote>(std::make_unique<RecordingSource>(
-            std::make_unique<DeviceSource>(makeXwiiBus(), calibrationFolder), recorder));
+        auto device = std::make_unique<DeviceSource>(makeXwiiBus(), calibrationFolder);
+        device->setEventObserver(events);
+        if (!recorder)
+            return std::make_unique<wiimote>(std::move(device));
+        return std::make_unique<wiimote>(std::make_unique<RecordingSource>(std::move(device), recorder));
     };
 }
 

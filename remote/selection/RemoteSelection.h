@@ -2,7 +2,7 @@
 
 // Which remote the program talks to, chosen with the environment variable ZELVANE_REMOTE:
 //   unset, empty or "device"  the real Wii Remote
-//   "replay:FILE"             a trace played back in real time
+//   "replay:FILE"             a trace or a device recording played back in real time
 //   "record:FILE"             the real Wii Remote, recorded into FILE
 //   "mouse"                   the mouse and keyboard as the remote
 //   "mouse:record:FILE"       the mouse and keyboard, recorded into FILE
@@ -13,9 +13,10 @@
 #include <memory>
 #include <string>
 
+class DeviceEventObserver;
 class MouseRemote;
 class TraceRecorder;
-class TraceReplay;
+class RemoteReplay;
 
 /// The parsed choice.
 struct RemoteSelection
@@ -39,15 +40,16 @@ constexpr const char* kRemoteEnvironmentVariable = "ZELVANE_REMOTE";
 RemoteSelection parseRemoteSelection(const char* value);
 /// The factory for a choice. Reads the trace (replay) or creates the file (record) at once, so that problems show
 /// at start-up; throws std::runtime_error with a message for people (also for Mouse: see makeMouseRemoteFactory).
-/// simulatedReplay: when given, a replayed trace runs in simulated time and is handed out here, for the owner to
-/// advance once per frame (`TraceReplay::advanceTo`); it stays empty for the other choices.
+/// simulatedReplay: when given, a replayed recording runs in simulated time and is handed out here, for the owner to
+/// advance once per frame (`RemoteReplay::advanceTo`); it stays empty for the other choices.
 /// calibrationFolder: where the real Wii Remote keeps what it learns of its accelerometer (empty: nowhere).
 RemoteFactory makeRemoteFactory(const RemoteSelection& selection,
-                                std::shared_ptr<TraceReplay>* simulatedReplay = nullptr,
+                                std::shared_ptr<RemoteReplay>* simulatedReplay = nullptr,
                                 const std::string& calibrationFolder = {});
 /// The real Wii Remote, keeping its calibration in `calibrationFolder` (empty: nowhere); with a recorder,
-/// everything each new remote reports is also written to it.
-RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder, const std::string& calibrationFolder);
+/// everything each new remote reports is also written to it; with `events`, everything its driver delivers.
+RemoteFactory makeDeviceFactory(std::shared_ptr<TraceRecorder> recorder, const std::string& calibrationFolder,
+                                std::shared_ptr<DeviceEventObserver> events = nullptr);
 /// For a Mouse choice: remotes whose input is `hand`, set here to the mouse hand that the program feeds every frame,
 /// recording into the choice's file when it has one (created at once; std::runtime_error when it cannot be).
 RemoteFactory makeMouseRemoteFactory(const RemoteSelection& selection, std::shared_ptr<MouseRemote>& hand);

@@ -3,6 +3,7 @@
 // Playing a trace back through the kit, as if a remote reported it.
 
 #include "remote/kit/RemoteSource.h"
+#include "remote/trace/RemoteReplay.h"
 #include "remote/trace/TraceFormat.h"
 
 #include <condition_variable>
@@ -19,28 +20,25 @@
 /// first connection reaches its time; in simulated time nothing happens until the owner calls `advanceTo`, which
 /// delivers on the caller's thread. A MotionPlus that the kit asks to switch on is reported enabled before the next
 /// line is delivered. A connection made after a "gone" first receives, at once, the lines already due.
-class TraceReplay : public std::enable_shared_from_this<TraceReplay>
+class TraceReplay : public RemoteReplay, public std::enable_shared_from_this<TraceReplay>
 {
 public:
-    /// Receives the message for a bad line when the replay reaches it; default: standard error.
-    using ErrorReporter = std::function<void(const std::string& message)>;
-
     /// Plays the given contents.
     TraceReplay(TraceContents contents, bool realTime, ErrorReporter reportError = {});
     /// Reads and plays a trace file; throws TraceError when it cannot be read at all.
     static std::shared_ptr<TraceReplay> load(const std::string& path, bool realTime, ErrorReporter reportError = {});
 
     /// A source for one connection (hand it to a `wiimote`).
-    std::unique_ptr<RemoteSource> makeSource();
+    std::unique_ptr<RemoteSource> makeSource() override;
     /// Simulated time only: delivers every line with a time at or before `t` (seconds since the first connection)
     /// to the connected remote, on this thread. Stops early at a "gone" line.
-    void advanceTo(double t);
+    void advanceTo(double t) override;
     /// Time of the last valid line, 0 when there is none.
-    double lastTime() const;
+    double lastTime() const override;
     /// True when the trace holds a bad line (where the replay stops).
-    bool hasError() const { return mContents.error.has_value(); }
+    bool hasError() const override { return mContents.error.has_value(); }
     /// True once every valid line has been delivered.
-    bool finished() const;
+    bool finished() const override;
 
     /// Times within this much after a frame's end count as reached (decimal trace times vs. binary frame times).
     static constexpr double kTimeSlack = 1e-9;

@@ -139,6 +139,44 @@ TEST(RemoteTool, ReplayStopsAtABadLineWithItsNumber)
     std::remove(path.c_str());
 }
 
+// A device recording, told by its header, runs through the device code: its B key is a press and a release, its
+// dots are the pointer's, and the same file prints the same frames every time; a bad line stops it with its number.
+TEST(RemoteTool, ReplaysADeviceRecording)
+{
+    std::string body = "{\"zelvane-remote-events\": 1}\n";
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::string t = std::to_string(0.01 * i);
+        if (i == 5 || i == 15)
+            body += "{\"t\": " + t + ", \"key\": \"b\", \"state\": " + (i == 5 ? "1" : "0") + "}\n";
+        body += "{\"t\": " + t + ", \"accel\": [0, 0, 104]}\n";
+        body += "{\"t\": " + t + ", \"ir\": [[400, 380], [620, 382], [1023, 1023], [1023, 1023]]}\n";
+    }
+    const std::string path = testing::TempDir() + "zelvane-tool-" + std::to_string(getpid()) + "-rec.events";
+    std::ofstream(path) << body;
+    const ToolRun run = runTool("replay " + path + " --frame-time 0.01");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 29u);
+    std::vector<std::string> events;
+    for (const std::string& line : run.lines)
+    {
+        const nlohmann::json frame = nlohmann::json::parse(line);
+        for (const auto& event : frame["events"])
+            events.push_back(event);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"B pressed", "B released"}));
+    EXPECT_EQ(nlohmann::json::parse(run.lines.back())["numDots"], 2);
+    EXPECT_EQ(runTool("replay " + path + " --frame-time 0.01").lines, run.lines);
+
+    std::ofstream(path) << body.substr(0, body.find("\n") + 1) << "{\"t\": 0.0, \"key\": \"b\", \"state\": 1}\n"
+                        << "{\"t\": 0.1, \"accel\": [0, 0]}\n";
+    const ToolRun bad = runTool("replay " + path);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.errors.find(path + ":3: \"accel\" must be an array of three integers"), std::string::npos)
+        << bad.errors;
+    std::remove(path.c_str());
+}
+
 TEST(RemoteTool, ReplaysTheBundledDemoTrace)
 {
     const ToolRun run = runTool(std::string("replay ") + ZELVANE_DEMO_TRACE);
@@ -175,6 +213,9 @@ TEST(RemoteTool, ErrorsAndHelp)
         {"replay x.trace --speed 2", 2, "unknown option --speed"},
         {"replay /nonexistent/zelvane.trace", 1, "/nonexistent/zelvane.trace: cannot open the trace"},
         {"record /nonexistent/dir/out.trace", 1, "cannot write the trace"},
+        {"record", 2, "record needs a file"},
+        {"replay x.trace --events y.events", 2, "--events belongs to record"},
+        {"record --events /nonexistent/dir/out.events", 1, "cannot write the device recording"},
     };
     for (const Case& c : cases)
     {

@@ -1,11 +1,13 @@
-// zelvane-remote: remote diagnostics. probe and record talk to the real remote in real time; replay runs a trace
-// through the program's own per-frame remote pipeline in simulated time and prints one JSON object per frame.
+// zelvane-remote: remote diagnostics. probe and record talk to the real remote in real time; replay runs a trace or
+// a device recording through the program's own per-frame remote pipeline in simulated time and prints one JSON
+// object per frame.
 
 #include "app/data/DataFolder.h"
 #include "remote/kit/Wiimote.h"
 #include "remote/pipeline/RemotePipeline.h"
 #include "remote/selection/RemoteSelection.h"
-#include "remote/trace/ReplaySource.h"
+#include "remote/trace/DeviceEventsRecorder.h"
+#include "remote/trace/RemoteReplay.h"
 #include "remote/trace/TraceFormat.h"
 #include "remote/trace/TraceRecorder.h"
 #include "tools/ToolStyle.h"
@@ -37,11 +39,14 @@ const char* const kUsage =
     "      Connect the real Wii Remote and print, 60 times a second, its buttons, acceleration,\n"
     "      IR dots, the pointer, the depth and the MotionPlus state. Ctrl+C ends. The remote\n"
     "      rumbles once at the start: its motor works (or standard error says why not).\n"
-    "  record FILE [--window WxH]\n"
-    "      Record the real Wii Remote into the trace FILE until Ctrl+C.\n"
-    "  replay TRACE [--frame-time S] [--window WxH]\n"
-    "      Run TRACE through the program's per-frame remote work in simulated time and print one\n"
-    "      JSON object per frame (defaults: frame time 0.016 s, window 1024x768).\n"
+    "  record [FILE] [--events EVENTS] [--window WxH]\n"
+    "      Record the real Wii Remote until Ctrl+C: what the program saw into the trace FILE,\n"
+    "      what the kernel's driver delivered into the device recording EVENTS (one or both).\n"
+    "  replay FILE [--frame-time S] [--window WxH]\n"
+    "      Run a trace or a device recording (told apart by its first line; a device recording\n"
+    "      runs through the remote's device code) through the program's per-frame remote work in\n"
+    "      simulated time and print one JSON object per frame (defaults: frame time 0.016 s,\n"
+    "      window 1024x768).\n"
     "  -h, --help\n"
     "      Show this text (also after a command).\n"
     "  --version\n"
@@ -75,6 +80,7 @@ struct Options
 {
     std::string command;
     std::string file;
+    std::string events; ///< record: the device recording to write
     double frameTime = 0.016;
     int windowWidth = 1024;
     int windowHeight = 768;
@@ -87,12 +93,13 @@ Options parseArguments(int argc, char** argv)
     app.set_help_flag();
     bool help = false;
     bool version = false;
-    std::string frameTime, window;
+    std::string frameTime, window, events;
     std::vector<std::string> positional;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     CLI::Option* frameTimeOption = app.add_option("--frame-time", frameTime);
     CLI::Option* windowOption = app.add_option("--window", window);
+    CLI::Option* eventsOption = app.add_option("--events", events);
     app.add_option("command", positional);
     app.allow_extras();
     try
@@ -139,13 +146,19 @@ Options parseArguments(int argc, char** argv)
     const bool wantsFile = options.command == "record" || options.command == "replay";
     if (options.command != "probe" && !wantsFile)
         throw UsageError{"unknown command \"" + options.command + "\""};
-    if (wantsFile && positional.size() < 2)
+    if (eventsOption->count() > 0 && options.command != "record")
+        throw UsageError{"--events belongs to record"};
+    if (eventsOption->count() > 0 && events.empty())
+        throw UsageError{"--events needs a file"};
+    options.events = events;
+    const bool fileOptional = options.command == "record" && !options.events.empty();
+    if (wantsFile && positional.size() < 2 && !fileOptional)
         throw UsageError{options.command + " needs a file"};
     if (positional.size() > (wantsFile ? 2u : 1u))
         throw UsageError{"too many arguments for " + options.command};
     if (options.command == "probe" && frameTimeOption->count() > 0)
         throw UsageError{"--frame-time belongs to replay"};
-    if (wantsFile)
+    if (wantsFile && positional.size() > 1)
         options.file = positional[1];
     return options;
 }
@@ -215,19 +228,22 @@ std::string frameLine(long frame, double t, const RemotePipeline& pipeline, cons
     return line.dump();
 }
 
+/// Times within this much after a frame's end count as reached (decimal recording times vs. binary frame times).
+constexpr double kTimeSlack = 1e-9;
+
 int replay(const Options& options)
 {
     bool badLine = false;
-    std::shared_ptr<TraceReplay> trace;
+    std::shared_ptr<RemoteReplay> trace;
     try
     {
-        trace = TraceReplay::load(options.file, false,
-                                  [&badLine](const std::string& message)
-                                  {
-                                      std::fflush(stdout);
-                                      std::fprintf(stderr, "zelvane-remote: %s\n", message.c_str());
-                                      badLine = true;
-                                  });
+        trace = loadRemoteReplay(options.file, false,
+                                 [&badLine](const std::string& message)
+                                 {
+                                     std::fflush(stdout);
+                                     std::fprintf(stderr, "zelvane-remote: %s\n", message.c_str());
+                                     badLine = true;
+                                 });
     }
     catch (const TraceError& error)
     {
@@ -251,7 +267,7 @@ int replay(const Options& options)
         input.windowHeight = options.windowHeight;
         const RemoteFrameResult result = pipeline.frameEnded(input, grabbing);
         std::printf("%s\n", frameLine(frame, t, pipeline, result, text, pipeline.remote()).c_str());
-        if (t + TraceReplay::kTimeSlack >= last)
+        if (t + kTimeSlack >= last)
             break;
     }
     std::fflush(stdout);
@@ -301,11 +317,16 @@ std::string probeLine(double t, const RemotePipeline& pipeline, wiimote& remote)
 int live(const Options& options)
 {
     std::shared_ptr<TraceRecorder> recorder;
-    if (options.command == "record")
+    std::shared_ptr<DeviceEventsRecorder> events;
+    const bool recording = options.command == "record";
+    if (recording)
     {
         try
         {
-            recorder = std::make_shared<TraceRecorder>(options.file);
+            if (!options.file.empty())
+                recorder = std::make_shared<TraceRecorder>(options.file);
+            if (!options.events.empty())
+                events = std::make_shared<DeviceEventsRecorder>(options.events);
         }
         catch (const std::runtime_error& error)
         {
@@ -317,7 +338,7 @@ int live(const Options& options)
     NoGrabActions grabbing;
     // The calibration the program learns is the one this tool uses.
     const std::string calibrationFolder = userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).string();
-    RemotePipeline pipeline(makeDeviceFactory(recorder, calibrationFolder), text, gui, [] { return false; });
+    RemotePipeline pipeline(makeDeviceFactory(recorder, calibrationFolder, events), text, gui, [] { return false; });
     if (!pipeline.connectRemote(options.windowWidth, options.windowHeight))
     {
         std::fprintf(stderr, "zelvane-remote: no Wii Remote found: %s\n%s", pipeline.remote().connectFailure().c_str(),
@@ -326,10 +347,16 @@ int live(const Options& options)
     }
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    if (recorder)
-        std::fprintf(stderr, "zelvane-remote: recording into %s; Ctrl+C ends\n", options.file.c_str());
+    if (recording)
+    {
+        const std::string both = options.file.empty() || options.events.empty() ? "" : " and ";
+        std::fprintf(stderr, "zelvane-remote: recording into %s%s%s; Ctrl+C ends\n", options.file.c_str(), both.c_str(),
+                     options.events.c_str());
+    }
     else
+    {
         pipeline.remote().rumble(kProbeRumbleSeconds);
+    }
 
     using Clock = std::chrono::steady_clock;
     const Clock::duration period = std::chrono::microseconds(16667);
@@ -351,18 +378,21 @@ int live(const Options& options)
         if (result.cancelled || !result.connected)
         {
             std::fprintf(stderr, "zelvane-remote: the remote was lost\n");
-            status = recorder ? 0 : 1;
+            status = recording ? 0 : 1;
             break;
         }
-        if (!recorder)
+        if (!recording)
             std::printf(
                 "%s\n",
                 probeLine(std::chrono::duration<double>(now - start).count(), pipeline, pipeline.remote()).c_str());
     }
-    if (recorder)
+    if (recording)
     {
         pipeline.remote().disconnect();
-        std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", recorder->lines(), options.file.c_str());
+        if (recorder)
+            std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", recorder->lines(), options.file.c_str());
+        if (events)
+            std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", events->lines(), options.events.c_str());
     }
     return status;
 }
