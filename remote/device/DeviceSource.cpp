@@ -725,9 +725,10 @@ void DeviceSource::writeMotor(bool on)
     if (mRumbleWarned)
         return;
     mRumbleWarned = true;
-    // The library answers ENODEV when it has no writable descriptor for the motor.
-    const std::string why =
-        result == -ENODEV ? "no write access to its input device; see the udev rule" : errorText(result);
+    // Without the udev rule the core is open for reading alone: the library's write to it fails with EBADF (and
+    // with ENODEV when it has no core descriptor at all).
+    const bool noAccess = result == -ENODEV || result == -EBADF;
+    const std::string why = noAccess ? "no write access to its input device; see the udev rule" : errorText(result);
     logLine("the Wii Remote cannot rumble (" + why + "); carrying on without it");
 }
 

@@ -32,8 +32,8 @@ public:
     virtual std::string devType() = 0;
     /// Switches LED 1..4; 0 or a negative errno.
     virtual int setLed(unsigned led, bool on) = 0;
-    /// Switches the motor on or off; 0 or a negative errno (-ENODEV while the core interface is not open for
-    /// writing). One write to the core's input device: quick.
+    /// Switches the motor on or off; 0 or a negative errno (-ENODEV while the core interface is not open, -EBADF
+    /// while it is open for reading alone). One write to the core's input device: quick.
     virtual int rumble(bool on)
     {
         (void)on;

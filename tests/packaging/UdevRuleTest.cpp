@@ -324,3 +324,28 @@ TEST(PostinstTest, TriggersAddForTheRemotesDevicesOnlyAndAsksForAReconnection)
     EXPECT_TRUE(calls().empty());
     fs::remove_all(root);
 }
+
+// What people are told to type agrees with the package's script: udev reloads its rules, and a `udevadm trigger`
+// is only ever for the remote's own devices with "add" (a bare one makes the desktop drop and re-add every keyboard
+// and mouse of the session); the remote is switched off and on instead.
+TEST(UdevRuleAdvice, NoBareTriggerInTheReadmeOrTheRule)
+{
+    for (const char* file : {"/README.md", "/media/udev/70-zelvane-wiimote.rules"})
+    {
+        std::ifstream in(std::string(ZELVANE_SOURCE_DIR) + file);
+        ASSERT_TRUE(in) << file;
+        int number = 0;
+        bool reloads = false;
+        for (std::string line; std::getline(in, line);)
+        {
+            ++number;
+            reloads = reloads || line.find("udevadm control --reload") != std::string::npos;
+            // What people are told to type.
+            for (std::size_t at = line.find("sudo udevadm trigger"); at != std::string::npos;
+                 at = line.find("sudo udevadm trigger", at + 1))
+                EXPECT_EQ(line.compare(at, 33, "sudo udevadm trigger --action=add"), 0)
+                    << file << ":" << number << ": " << line;
+        }
+        EXPECT_TRUE(reloads) << file;
+    }
+}

@@ -389,9 +389,12 @@ public:
     }
     int rumble(bool on) override
     {
-        int result = -ENODEV; // as the library: no writable core, no motor
+        // As the library: no core, no motor (ENODEV); a core opened for reading alone fails the write (EBADF).
+        int result = -ENODEV;
         {
             std::lock_guard<std::mutex> lock(mDriver->mutex);
+            if ((mOpened & XWII_IFACE_CORE) && !mCoreWritable)
+                result = -EBADF;
             if ((mOpened & XWII_IFACE_CORE) && mCoreWritable)
             {
                 result = 0;
