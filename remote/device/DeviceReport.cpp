@@ -167,6 +167,15 @@ void DeviceReportAssembler::zeroMotionPlus(double now)
     mForceReport = true;
 }
 
+void DeviceReportAssembler::releaseButtons(double now)
+{
+    if (!pending())
+        mReport.t = now;
+    mReport.buttons = 0;
+    mReport.hasButtons = true;
+    mForceReport = true;
+}
+
 void DeviceReportAssembler::close(std::vector<RemoteReport>& closed)
 {
     if (!pending())

@@ -102,6 +102,11 @@ public:
     /// Zero rates into the report being built, or a report of its own received at `now` (the MotionPlus was
     /// reopened or fell silent: its old rates are stale).
     void zeroMotionPlus(double now);
+    /// Releases every held button in the report being built, or in a report of its own received at `now` (the
+    /// remote fell silent: its release edges may never come).
+    void releaseButtons(double now);
+    /// Buttons held in the state built so far.
+    std::uint16_t buttons() const { return mReport.buttons; }
     /// Takes an accelerometer or IR event as the state before the first report (the kernel's values at open),
     /// so that reports carry that part from the start.
     void seed(const xwii_event& event);

@@ -475,6 +475,7 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mReopenAt = -1;
     mLastStamp[0] = mLastStamp[1] = -1;
     mOverflowTold = false;
+    mLastEventAt = clockNow();
     mPulse = RumblePulse();
     mMotorOn = mMotorMayRun = mRumbleWarned = mLost = false;
     mAssembler = DeviceReportAssembler();
@@ -1058,6 +1059,7 @@ bool DeviceSource::pass(bool woken, bool& lost)
     // Reports and MotionPlus rates no longer wait for what has stopped coming.
     closeOverdueReport(drain.drainedAt);
     checkMotionPlusSilence(drain.drainedAt);
+    releaseSilentButtons(drain.drainedAt);
     deliver();
     return true;
 }
@@ -1086,6 +1088,8 @@ double DeviceSource::nextDeadline(double now) const
         until(mAssembler.pendingSince() + DeviceReportAssembler::kWindowSeconds);
     if (mMotionPlusOpen && !mMotionPlusQuiet)
         until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
+    if (mAssembler.buttons() != 0)
+        until(mLastEventAt + kSilentReleaseSeconds);
     until(mLedRetryAt);
     until(mPulse.endsAt(now));
     if (mReopen != 0)
@@ -1150,6 +1154,7 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
             drain.failed = true;
             break;
         }
+        mLastEventAt = drain.drainedAt;
         if (isDataEvent(event.type))
             mBatch.push_back({event, 0});
         else
@@ -1211,6 +1216,17 @@ void DeviceSource::closeOverdueReport(double drainedAt)
     // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
     if (mAssembler.pending() && drainedAt - mAssembler.pendingSince() >= DeviceReportAssembler::kWindowSeconds)
         mAssembler.close(mClosed);
+}
+
+void DeviceSource::releaseSilentButtons(double drainedAt)
+{
+    if (mAssembler.buttons() == 0 || drainedAt - mLastEventAt < kSilentReleaseSeconds)
+        return;
+    // A held cross-pad key would otherwise keep flying the camera until the kernel gives the remote up.
+    logLine("remote silent, buttons released");
+    mAssembler.close(mClosed);
+    mAssembler.releaseButtons(drainedAt);
+    mAssembler.close(mClosed);
 }
 
 void DeviceSource::checkMotionPlusSilence(double drainedAt)

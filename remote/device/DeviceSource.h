@@ -76,6 +76,10 @@ public:
     /// MotionPlus rates without a new sample for this long are zeroed: the driver sends a sample whenever a rate
     /// changes by more than its fuzz, so in the hand samples follow every report (10 ms).
     static constexpr double kMotionPlusSilenceSeconds = 0.1;
+    /// Held buttons are released after this long without any event: a remote whose link died silently (flat
+    /// battery, out of range) sends no release, and the kernel removes it only after its own time-out. A remote
+    /// in use always sends something sooner (its accelerometer's noise passes the driver's fuzz).
+    static constexpr double kSilentReleaseSeconds = 1.5;
 
     /// How often the battery level is read again after the first reading at connection.
     static constexpr double kBatterySeconds = 30.0;
@@ -154,6 +158,7 @@ private:
     void processControlEvents(bool& lost);
     void closeOverdueReport(double drainedAt);
     void checkMotionPlusSilence(double drainedAt);
+    void releaseSilentButtons(double drainedAt);
     /// The last reports of a lost remote, then the loss.
     void reportLoss();
     void wake();
@@ -216,6 +221,7 @@ private:
     bool mMotionPlusRatesLive = false;  ///< rates from a sample are in the reports (not zeroed)
     bool mMotionPlusQuiet = false;      ///< no sample for kMotionPlusSilenceSeconds
     double mLastMotionPlusAt = 0;       ///< monotonic receipt of the last MotionPlus sample
+    double mLastEventAt = 0;            ///< receipt of the last event of any kind
     unsigned mFailed = 0;               ///< interfaces whose last set-up failed (the set-up thread's view)
     int mFailedError = 0;               ///< why the last set-up or open failed (negative errno)
     unsigned mMissingTold = 0;          ///< the missing set last told

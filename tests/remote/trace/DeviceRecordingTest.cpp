@@ -4,6 +4,7 @@
 #include "tests/remote/device/DeviceFakes.h"
 
 #include "remote/device/DeviceReport.h"
+#include "remote/device/DeviceSource.h"
 #include "remote/kit/Wiimote.h"
 #include "remote/trace/DeviceRecording.h"
 #include "remote/trace/DeviceReplay.h"
@@ -228,6 +229,41 @@ TEST(DeviceRecordingReplayTest, TheSameRecordingGivesTheSameReportsAtAnyFrameTim
             EXPECT_EQ(x.buttons, y.buttons) << i;
             EXPECT_EQ(std::memcmp(x.accel, y.accel, sizeof x.accel), 0) << i;
             EXPECT_EQ(std::memcmp(x.motionPlus, y.motionPlus, sizeof x.motionPlus), 0) << i;
+        }
+    }
+}
+
+// A remote whose link dies silently sends no release: after a second and a half without any event its held keys
+// are let go (a held cross-pad key would fly the camera on). A remote in use sends something all the time and
+// keeps them.
+TEST(DeviceRecordingReplayTest, HeldButtonsAreReleasedWhenTheRemoteFallsSilent)
+{
+    for (const bool silent : {true, false})
+    {
+        std::string body = "{\"t\": 0.1, \"key\": \"up\", \"state\": 1}\n";
+        char line[80];
+        for (int i = 1; i <= (silent ? 20 : 300); ++i)
+        {
+            std::snprintf(line, sizeof line, "{\"t\": %.6f, \"accel\": [0, 0, %d]}\n", 0.1 + 0.01 * i, 104 + i % 2);
+            body += line;
+        }
+        body += "{\"t\": 3.0, \"battery\": 50}\n";
+        testing::internal::CaptureStderr();
+        Played played;
+        play(body, 0.016, 3.0, played);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::vector<RemoteReport>& reports = played.sink.reports;
+        ASSERT_FALSE(reports.empty());
+        if (silent)
+        {
+            EXPECT_EQ(reports.back().buttons, 0) << "released";
+            EXPECT_NEAR(reports.back().t, 0.3 + DeviceSource::kSilentReleaseSeconds, 0.01);
+            EXPECT_NE(log.find("remote silent, buttons released"), std::string::npos) << log;
+        }
+        else
+        {
+            EXPECT_EQ(reports.back().buttons, RemoteButtonUp) << "still held";
+            EXPECT_EQ(log.find("remote silent"), std::string::npos) << log;
         }
     }
 }
