@@ -22,8 +22,8 @@
 #include "remote/trace/RemoteReplay.h"
 #include "room/CollisionAnswer.h"
 #include "room/FreePlace.h"
+#include "room/MakeRoomObject.h"
 #include "room/PhysicsWorld.h"
-#include "room/RoomObject.h"
 
 #include <CEGUI/GUIContext.h>
 #include <CEGUI/MouseCursor.h>
@@ -289,28 +289,18 @@ bool ZelvaneApp::onAddClicked(const CEGUI::EventArgs&)
         return false;
     CEGUI::ListboxItem* item = mInventoryList->getFirstSelectedItem();
     const std::string name = item->getText().c_str();
-    const CatalogueEntry* entry = nullptr;
-    if (findCatalogueEntry(name, entry) != 0)
-        return false;
-
-    // A name the scene already uses (a catalogue name used twice, a floor tile's, a node's) would replace or clash
-    // with what is there: the room goes on without it and the item stays.
-    if (mSceneManager->hasEntity(name) || mSceneManager->hasSceneNode(name))
+    // Not made (a name already in the room, a missing or unusable mesh): the room goes on without it and the item
+    // stays.
+    std::string whyNot;
+    std::unique_ptr<RoomObject> made = makeRoomObject(name, mWorld, SameNamedNode::Refuse, whyNot);
+    if (!made)
     {
-        logEvent("cannot add " + name + ": the room already holds something of that name");
-        return false;
-    }
-    RoomObject* object = nullptr;
-    try
-    {
-        object = new RoomObject(entry, mWorld);
-    }
-    catch (const Ogre::Exception& e)
-    {
-        // A missing or unusable mesh: the room goes on without it and the item stays.
-        logEvent("cannot add " + name + ": " + e.getDescription());
+        // The list holds only catalogue names: one the catalogue does not know is no object of the room's.
+        if (whyNot != kNotInCatalogue)
+            logEvent("cannot add " + name + ": " + whyNot);
         return false;
     }
+    RoomObject* object = made.release();
     // It floats above the middle of the floor until it is taken and let go; beside whatever floats there already,
     // never inside it.
     std::vector<Ogre::AxisAlignedBox> occupied;

@@ -6,7 +6,7 @@
 #include "knowledge/Catalogue.h"
 #include "log/EventLog.h"
 #include "physics/Body.h"
-#include "room/RoomObject.h"
+#include "room/MakeRoomObject.h"
 #include "room/file/RoomFileSave.h"
 
 #include <CEGUI/widgets/Listbox.h>
@@ -84,28 +84,14 @@ void ZelvaneApp::openRoom()
 bool ZelvaneApp::placeRoomObject(const RoomObjectRecord& record)
 {
     const std::string& name = record.name;
-    const CatalogueEntry* entry = nullptr;
-    if (findCatalogueEntry(name, entry) != 0)
+    std::string whyNot;
+    std::unique_ptr<RoomObject> made = makeRoomObject(name, mWorld, SameNamedNode::Refuse, whyNot);
+    if (!made)
     {
-        logEvent("room file " + mSettings.roomFile + ": skipped " + name + ": the catalogue has no such object");
+        logEvent("room file " + mSettings.roomFile + ": skipped " + name + ": " + whyNot);
         return false;
     }
-    if (mSceneManager->hasEntity(name) || mSceneManager->hasSceneNode(name))
-    {
-        logEvent("room file " + mSettings.roomFile + ": skipped " + name +
-                 ": the room already holds something of that name");
-        return false;
-    }
-    RoomObject* object = nullptr;
-    try
-    {
-        object = new RoomObject(entry, mWorld);
-    }
-    catch (const Ogre::Exception& e)
-    {
-        logEvent("room file " + mSettings.roomFile + ": skipped " + name + ": " + e.getDescription());
-        return false;
-    }
+    RoomObject* object = made.release();
     OgreOde::Body* body = object->mBody;
     body->setPosition(record.position);
     body->setOrientation(record.orientation);

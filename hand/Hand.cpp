@@ -5,7 +5,7 @@
 #include "physics/Body.h"
 #include "physics/World.h"
 #include "room/CollisionAnswer.h"
-#include "room/RoomObject.h"
+#include "room/MakeRoomObject.h"
 
 #include <OgreCamera.h>
 #include <OgreException.h>
@@ -225,17 +225,15 @@ void Hand::enterHandMode()
     // Making the model replaces a node left under its name: nothing may point at that node any more.
     destroyVirtualRemote();
 
-    const CatalogueEntry* entry = nullptr;
-    if (findCatalogueEntry(kVirtualRemoteName, entry) != 0)
-        return;
-    try
+    // Its node is the last model's, left empty: the new one takes it.
+    std::string whyNot;
+    mVirtualRemote = makeRoomObject(kVirtualRemoteName, mWorld, SameNamedNode::Replace, whyNot);
+    if (!mVirtualRemote)
     {
-        mVirtualRemote = std::make_unique<RoomObject>(entry, mWorld);
-    }
-    catch (const Ogre::Exception& e)
-    {
-        // An entity of that name already in the room, or no usable mesh: hand mode without the model.
-        logEvent("no virtual remote: " + e.getDescription());
+        // No catalogue entry (a catalogue without the remote's model: nothing to say), an entity of that name
+        // already in the room, or no usable mesh: hand mode without the model.
+        if (whyNot != kNotInCatalogue)
+            logEvent("no virtual remote: " + whyNot);
         return;
     }
     OgreOde::Body* body = mVirtualRemote->mBody;

@@ -7,7 +7,8 @@
 
 namespace
 {
-std::string inQuotes(const std::string& text)
+/// Quoted whole: a check names what it compares in full.
+std::string quotedWhole(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -37,20 +38,20 @@ std::vector<KnowledgeDiagnostic> checkOntology(const Ontology& ontology, const s
     for (const OntologyRoom& room : ontology.rooms)
     {
         if (++roomNames[room.name] == 2)
-            found.push_back(makeDiagnostic(ontologyFile, 0, "Room " + inQuotes(room.name), "room name used twice"));
+            found.push_back(makeDiagnostic(ontologyFile, 0, "Room " + quotedWhole(room.name), "room name used twice"));
         std::map<std::string, int> functionNames;
         for (const RoomFunction& function : room.functions)
             if (++functionNames[function.name] == 2)
-                found.push_back(makeDiagnostic(ontologyFile, 0,
-                                               "Room " + inQuotes(room.name) + ", Function " + inQuotes(function.name),
-                                               "function name used twice in the room"));
+                found.push_back(makeDiagnostic(
+                    ontologyFile, 0, "Room " + quotedWhole(room.name) + ", Function " + quotedWhole(function.name),
+                    "function name used twice in the room"));
     }
     // Both look-ups take the first element of a name: a later one of the same name is never found.
     std::map<std::string, const OntologyElement*> byName;
     std::map<std::string, const OntologyElement*> byUpperName;
     for (const auto& element : ontology.elements)
     {
-        const std::string where = "Element " + inQuotes(element->name);
+        const std::string where = "Element " + quotedWhole(element->name);
         auto exact = byName.emplace(element->name, element.get());
         auto upper = byUpperName.emplace(upperCaseCopy(element->name), element.get());
         if (!exact.second)
@@ -59,7 +60,7 @@ std::vector<KnowledgeDiagnostic> checkOntology(const Ontology& ontology, const s
         else if (!upper.second)
             found.push_back(
                 makeDiagnostic(ontologyFile, 0, where,
-                               "differs from element " + inQuotes(upper.first->second->name) +
+                               "differs from element " + quotedWhole(upper.first->second->name) +
                                    " only in letter case; catalogue instances of either name go to the first"));
     }
     return found;
@@ -84,7 +85,7 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
         const int line = entry->index >= 0 && static_cast<std::size_t>(entry->index) < log.entryLines.size()
                              ? log.entryLines[entry->index]
                              : 0;
-        const std::string where = "entry " + inQuotes(entry->name);
+        const std::string where = "entry " + quotedWhole(entry->name);
         auto report = [&](const std::string& message)
         { found.push_back(makeDiagnostic(catalogueFile, line, where, message)); };
 
@@ -102,7 +103,7 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
 
         if (checkCategories)
         {
-            const std::string category = inQuotes(entry->category);
+            const std::string category = quotedWhole(entry->category);
             const OntologyElement* exact = ontology.findExact(entry->category);
             const OntologyElement* shape = exact != nullptr ? exact : ontology.findSimilar(entry->category);
             OntologyElement* instanceOf = nullptr;
@@ -110,18 +111,18 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
             if (shape == nullptr && instanceOf == nullptr)
                 report("category " + category + " matches no ontology element: no shape codes, no instance");
             else if (shape == nullptr)
-                report("category " + category + " matches element " + inQuotes(instanceOf->name) +
+                report("category " + category + " matches element " + quotedWhole(instanceOf->name) +
                        " only by letter case: recorded as its instance, but the shape codes stay 0");
             else if (instanceOf == nullptr)
-                report("category " + category + " matches element " + inQuotes(shape->name) +
+                report("category " + category + " matches element " + quotedWhole(shape->name) +
                        " only through its Similar list: shape codes taken, but no instance recorded");
             else if (exact == nullptr)
-                report("category " + category + " takes its shape codes from element " + inQuotes(shape->name) +
-                       " (Similar list) but is recorded as an instance of element " + inQuotes(instanceOf->name) +
+                report("category " + category + " takes its shape codes from element " + quotedWhole(shape->name) +
+                       " (Similar list) but is recorded as an instance of element " + quotedWhole(instanceOf->name) +
                        " (letter case)");
             else if (instanceOf != exact)
-                report("category " + category + " is recorded as an instance of element " + inQuotes(instanceOf->name) +
-                       ", which comes first ignoring letter case");
+                report("category " + category + " is recorded as an instance of element " +
+                       quotedWhole(instanceOf->name) + ", which comes first ignoring letter case");
         }
 
         if (entry->mesh.empty())

@@ -23,3 +23,7 @@ std::string formatDiagnostic(const KnowledgeDiagnostic& diagnostic);
 
 /// True when one of the diagnostics says a file could not be read at all.
 bool anyFileUnreadable(const std::vector<KnowledgeDiagnostic>& diagnostics);
+
+/// A text for a message: quoted, and shortened when long (60 characters and "...") so a huge text cannot flood the
+/// log.
+std::string inQuotes(const std::string& text);

@@ -33,15 +33,6 @@ std::string nodeName(xmlNodePtr node)
     return reinterpret_cast<const char*>(node->name);
 }
 
-/// A text for a message: quoted, and shortened when long so a huge text cannot flood the log.
-std::string inQuotes(const std::string& text)
-{
-    const std::size_t limit = 60;
-    if (text.size() <= limit)
-        return "\"" + text + "\"";
-    return "\"" + text.substr(0, limit) + "...\"";
-}
-
 std::string joinWhere(const std::string& where, const std::string& part)
 {
     return where.empty() ? part : where + ", " + part;
@@ -530,76 +521,72 @@ bool OntologyXmlReader::readRoomFunction(RoomFunction& function, xmlNodePtr node
     return true;
 }
 
+void OntologyXmlReader::forEachInSection(xmlNodePtr root, const char* section, const char* item, const char* what,
+                                         const std::function<void(xmlNodePtr)>& read)
+{
+    xmlNodePtr sectionNode = firstChildNamed(root, section);
+    if (sectionNode == nullptr)
+    {
+        report(root, "", std::string("no ") + section + "; no " + what + " read");
+        return;
+    }
+    xmlNodePtr first = firstChildNamed(sectionNode, item);
+    if (first == nullptr)
+    {
+        report(sectionNode, section, std::string("no ") + item + "; no " + what + " read");
+        return;
+    }
+    // From the first on, every element that follows counts, whatever its name.
+    for (xmlNodePtr node = first; node != nullptr; node = node->next)
+        if (node->type == XML_ELEMENT_NODE)
+            read(node);
+}
+
+void OntologyXmlReader::readOntologyRoom(xmlNodePtr node, Ontology& ontology)
+{
+    xmlNodePtr nameNode = firstChildNamed(node, "Name");
+    if (nameNode == nullptr)
+    {
+        report(node, nodeName(node), "no Name; room skipped");
+        return;
+    }
+    OntologyRoom room;
+    room.name = textOf(nameNode, nodeName(node));
+    mRoomWhere = nodeName(node) + " " + inQuotes(room.name);
+    xmlNodePtr itemsNode = firstChildNamed(node, "Items");
+    if (itemsNode == nullptr)
+        report(node, mRoomWhere, "no Items; left empty");
+    else
+        for (xmlNodePtr child = itemsNode->children; child != nullptr; child = child->next)
+            if (isElementNamed(child, "Item"))
+                room.items.push_back(textOf(child, joinWhere(mRoomWhere, "Items")));
+    xmlNodePtr functionsNode = firstChildNamed(node, "Functions");
+    if (functionsNode == nullptr)
+        report(node, mRoomWhere, "no Functions; left empty");
+    else
+        for (xmlNodePtr child = functionsNode->children; child != nullptr; child = child->next)
+        {
+            RoomFunction function;
+            if (isElementNamed(child, "Function") && readRoomFunction(function, child))
+                room.functions.push_back(std::move(function));
+        }
+    ontology.rooms.push_back(std::move(room));
+}
+
 void OntologyXmlReader::readOntologyRooms(xmlNodePtr root, Ontology& ontology)
 {
-    xmlNodePtr roomsNode = firstChildNamed(root, "Rooms");
-    if (roomsNode == nullptr)
-    {
-        report(root, "", "no Rooms; no rooms read");
-        return;
-    }
-    xmlNodePtr firstRoom = firstChildNamed(roomsNode, "Room");
-    if (firstRoom == nullptr)
-    {
-        report(roomsNode, "Rooms", "no Room; no rooms read");
-        return;
-    }
-    for (xmlNodePtr node = firstRoom; node != nullptr; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        xmlNodePtr nameNode = firstChildNamed(node, "Name");
-        if (nameNode == nullptr)
-        {
-            report(node, nodeName(node), "no Name; room skipped");
-            continue;
-        }
-        OntologyRoom room;
-        room.name = textOf(nameNode, nodeName(node));
-        mRoomWhere = nodeName(node) + " " + inQuotes(room.name);
-        xmlNodePtr itemsNode = firstChildNamed(node, "Items");
-        if (itemsNode == nullptr)
-            report(node, mRoomWhere, "no Items; left empty");
-        else
-            for (xmlNodePtr child = itemsNode->children; child != nullptr; child = child->next)
-                if (isElementNamed(child, "Item"))
-                    room.items.push_back(textOf(child, joinWhere(mRoomWhere, "Items")));
-        xmlNodePtr functionsNode = firstChildNamed(node, "Functions");
-        if (functionsNode == nullptr)
-            report(node, mRoomWhere, "no Functions; left empty");
-        else
-            for (xmlNodePtr child = functionsNode->children; child != nullptr; child = child->next)
-            {
-                RoomFunction function;
-                if (isElementNamed(child, "Function") && readRoomFunction(function, child))
-                    room.functions.push_back(std::move(function));
-            }
-        ontology.rooms.push_back(std::move(room));
-    }
+    forEachInSection(root, "Rooms", "Room", "rooms", [&](xmlNodePtr node) { readOntologyRoom(node, ontology); });
 }
 
 void OntologyXmlReader::readOntologyElements(xmlNodePtr root, Ontology& ontology)
 {
-    xmlNodePtr elementsNode = firstChildNamed(root, "Elements");
-    if (elementsNode == nullptr)
-    {
-        report(root, "", "no Elements; no elements read");
-        return;
-    }
-    xmlNodePtr firstElement = firstChildNamed(elementsNode, "Element");
-    if (firstElement == nullptr)
-    {
-        report(elementsNode, "Elements", "no Element; no elements read");
-        return;
-    }
-    for (xmlNodePtr node = firstElement; node != nullptr; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        auto element = std::make_unique<OntologyElement>();
-        if (readOntologyElement(*element, node))
-            ontology.elements.push_back(std::move(element));
-    }
+    forEachInSection(root, "Elements", "Element", "elements",
+                     [&](xmlNodePtr node)
+                     {
+                         auto element = std::make_unique<OntologyElement>();
+                         if (readOntologyElement(*element, node))
+                             ontology.elements.push_back(std::move(element));
+                     });
 }
 
 namespace

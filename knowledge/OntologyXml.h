@@ -5,6 +5,7 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
 
 private:
     void report(xmlNodePtr node, const std::string& where, const std::string& message);
+    /// Reads each element of the root's first `section` child from its first `item` child on; or says which is
+    /// missing ("no Rooms; no rooms read", `what` naming the records).
+    void forEachInSection(xmlNodePtr root, const char* section, const char* item, const char* what,
+                          const std::function<void(xmlNodePtr)>& read);
+    /// Appends the room of a `Room` node; one without a `Name` is skipped.
+    void readOntologyRoom(xmlNodePtr node, Ontology& ontology);
     bool readText(xmlNodePtr node, std::string& text);
     std::string textOf(xmlNodePtr node, const std::string& where);
     std::int32_t integerOf(xmlNodePtr node, const std::string& where);

@@ -1,20 +1,18 @@
 #include "remote/device/AccelCalibration.h"
 
+#include "system/AtomicFile.h"
+#include "system/ErrnoText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
@@ -236,7 +234,7 @@ std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& pa
     if (!in)
     {
         if (errno != ENOENT)
-            error = "cannot read " + path + ": " + std::strerror(errno);
+            error = "cannot read " + path + ": " + errnoText(errno);
         return {};
     }
     std::vector<AccelCalibrationLearner::Pose> poses;
@@ -298,61 +296,7 @@ bool saveCalibration(const std::string& path, const std::string& address,
     for (const AccelCalibrationLearner::Pose& pose : poses)
         list.push_back({{"counts", {pose.counts[0], pose.counts[1], pose.counts[2]}}, {"weight", pose.weight}});
     json["poses"] = list;
-    const std::string text = json.dump(1) + "\n";
-    // Written aside and renamed, so that a crash never leaves half a file: the aside file is a new one of ours
-    // (never a link, never another program's), flushed to the disk before the rename, and the rename is flushed
-    // with the folder.
-    std::random_device entropy;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
-    {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%08x", static_cast<long>(getpid()), entropy());
-        temporary = path + suffix;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-    {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const auto fail = [&](const std::string& what)
-    {
-        error = "cannot write " + what + ": " + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    };
-    for (std::size_t done = 0; done < text.size();)
-    {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return fail(temporary);
-        done += static_cast<std::size_t>(written);
-    }
-    if (::fsync(fd) != 0)
-        return fail(temporary);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return fail(temporary);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(path);
-    const std::string parent = file.parent_path().empty() ? "." : file.parent_path().string();
-    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0)
-    {
-        error = "cannot flush " + parent + ": " + std::strerror(errno);
-        if (folder >= 0)
-            ::close(folder);
-        return false;
-    }
-    ::close(folder);
-    return true;
+    // Replaced whole, so that a crash never leaves half a file.
+    error = replaceFileAtomically(path, json.dump(1) + "\n");
+    return error.empty();
 }

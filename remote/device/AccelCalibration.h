@@ -64,7 +64,8 @@ std::string calibrationPath(const std::string& folder, const std::string& addres
 /// gives no poses and a message in `error`.
 std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& path, std::string& error);
 
-/// Writes the poses and the calibration fitted to them, creating the folder; false with a message on failure.
+/// Writes the poses and the calibration fitted to them, creating the folder, and replaces the file whole
+/// (replaceFileAtomically); false with a message on failure.
 bool saveCalibration(const std::string& path, const std::string& address,
                      const std::vector<AccelCalibrationLearner::Pose>& poses, const AccelCalibration& calibration,
                      std::string& error);

@@ -1,6 +1,7 @@
 #include "remote/device/DeviceSource.h"
 
 #include "remote/kit/Wiimote.h"
+#include "system/ErrnoText.h"
 
 #include <xwiimote.h>
 
@@ -97,7 +98,7 @@ bool stillDetecting(const std::string& type)
 
 std::string errorText(int negativeErrno)
 {
-    return std::strerror(negativeErrno < 0 ? -negativeErrno : negativeErrno);
+    return errnoText(negativeErrno < 0 ? -negativeErrno : negativeErrno);
 }
 
 void logLine(const std::string& text)
@@ -457,7 +458,7 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (mWakeFd < 0)
     {
-        mFailure = std::string("cannot create an event descriptor: ") + std::strerror(errno);
+        mFailure = std::string("cannot create an event descriptor: ") + errnoText(errno);
         mDevice.reset();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "room/file/RoomFile.h"
 
+#include "system/ErrnoText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,13 +242,6 @@ RoomRecord readRoom(const Json& document)
     return record;
 }
 
-std::string systemError(int error)
-{
-    // strerror_r, not strerror: files may be read on any thread.
-    char buffer[256];
-    return ::strerror_r(error, buffer, sizeof buffer);
-}
-
 RoomFileRead unreadable(std::string error)
 {
     RoomFileRead read;
@@ -346,7 +340,7 @@ RoomFileRead readRoomFile(const std::string& path)
             read.error = path + ": no such file";
             return read;
         }
-        return unreadable(path + ": cannot be opened: " + systemError(error));
+        return unreadable(path + ": cannot be opened: " + errnoText(error));
     }
     struct Closer
     {
@@ -358,7 +352,7 @@ RoomFileRead readRoomFile(const std::string& path)
     if (::fstat(fd, &status) != 0)
     {
         const int error = errno;
-        return unreadable(path + ": cannot be examined: " + systemError(error));
+        return unreadable(path + ": cannot be examined: " + errnoText(error));
     }
     if (!S_ISREG(status.st_mode))
         return unreadable(path + ": not a regular file");
@@ -375,7 +369,7 @@ RoomFileRead readRoomFile(const std::string& path)
             if (got < 0 && error == EINTR)
                 continue;
             if (got < 0)
-                return unreadable(path + ": cannot be read: " + systemError(error));
+                return unreadable(path + ": cannot be read: " + errnoText(error));
             if (got == 0)
                 break;
             text.append(buffer, static_cast<std::size_t>(got));
