@@ -75,7 +75,7 @@ Environment:
 
 Keys: W A S D and the arrow keys fly, Page Up / Page Down rise and sink, the mouse looks
 around (with ZELVANE_REMOTE=mouse: the middle button held), F statistics, Print Screen
-saves a screenshot, Escape or Q quits.
+or F12 saves a screenshot, Escape or Q quits.
 
 Exit status: 0 ended as asked (also by Cancel, Ctrl+C or SIGTERM), 1 an error ended it,
 2 a wrong argument or setting. See also: man zelvane

@@ -148,3 +148,22 @@ TEST_F(DesktopProgramTest, TheMouseAddsAfterTheWindowIsResized)
     }
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
 }
+
+// F12 saves a screenshot as Print Screen does (which window managers keep for themselves); both are numbered on.
+TEST_F(DesktopProgramTest, F12SavesAScreenshotAsPrintScreenDoes)
+{
+    auto app = start({}, {"--mouse"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+    x.focus(window);
+    for (const auto& [key, file] : {std::pair{"F12", "screenshot_1.png"}, std::pair{"Print", "screenshot_2.png"}})
+    {
+        SCOPED_TRACE(key);
+        x.tap(key);
+        Rgb image;
+        EXPECT_TRUE(waitUntil(20, [&] { return readImage((work / file).string(), image); }));
+        EXPECT_EQ(image.width, 1024);
+    }
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+}
