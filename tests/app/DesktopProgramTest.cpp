@@ -167,3 +167,55 @@ TEST_F(DesktopProgramTest, F12SavesAScreenshotAsPrintScreenDoes)
     }
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
 }
+
+// The menu's entries (--keep-room) keep the room in the user folder: what was added is there at the next start from
+// the menu; a start from a terminal without the option begins empty and leaves the kept room alone.
+TEST_F(DesktopProgramTest, TheMenusRoomIsKeptInTheUserFolder)
+{
+    const fs::path data = work / "data";
+    const fs::path kept = data / "zelvane" / "room.json";
+    const std::string xdg = "XDG_DATA_HOME=" + data.string();
+    {
+        SCOPED_TRACE("first start from the menu: a chair added");
+        auto app = start({xdg}, {"--keep-room", "--mouse"});
+        const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+        ASSERT_NE(window, 0u) << app->standardError();
+        ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+        addFromInventory(window, "chair");
+        EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+        EXPECT_NE(readTextFile(kept).find("\"chair\""), std::string::npos) << readTextFile(kept);
+    }
+    for (const bool fromMenu : {true, false})
+    {
+        SCOPED_TRACE(fromMenu ? "from the menu again" : "from a terminal");
+        fs::remove(work / "Ogre.log");
+        const std::string before = readTextFile(kept);
+        auto app = start({xdg}, fromMenu ? std::vector<std::string>{"--keep-room", "--mouse"}
+                                         : std::vector<std::string>{"--mouse"});
+        const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+        ASSERT_NE(window, 0u) << app->standardError();
+        ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+        EXPECT_EQ(log().find("Zelvane: room opened " + kept.string() + " (1 objects)") != std::string::npos, fromMenu)
+            << log();
+        EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+        EXPECT_EQ(readTextFile(kept), before);
+    }
+}
+
+// A wrong line in the settings file stops the start with status 2 and, on a desktop, says so in a box too.
+TEST_F(DesktopProgramTest, ASettingsErrorShowsInABox)
+{
+    const fs::path config = work / "config";
+    fs::create_directories(config / "zelvane");
+    std::ofstream(config / "zelvane" / "zelvane.conf") << "bar = sideways\n";
+    auto app = start({"XDG_CONFIG_HOME=" + config.string()}, {"--keep-room"});
+    const unsigned long box = x.waitForWindow("Zelvane: a setting is wrong", 30);
+    ASSERT_NE(box, 0u) << app->standardError();
+    EXPECT_EQ(app->wait(0.5), -1) << "the box waits for the person";
+    x.focus(box);
+    x.tap("Return");
+    EXPECT_EQ(app->wait(20), 2);
+    EXPECT_NE(app->standardError().find("zelvane.conf:1: bar = 'sideways' is not understood"), std::string::npos)
+        << app->standardError();
+    EXPECT_FALSE(fs::exists(work / "Ogre.log"));
+}
