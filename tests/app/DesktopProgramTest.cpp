@@ -120,6 +120,7 @@ TEST_F(DesktopProgramTest, UseTheMouseInTheQuestionCarriesOnWithTheMouse)
     ASSERT_TRUE(waitForLog("Zelvane: remote connected", 30)) << app->standardError();
     ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30));
     EXPECT_NE(log().find("Zelvane: the mouse is the remote"), std::string::npos);
+    x.focus(window);
     addFromInventory(window, "chair");
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
     EXPECT_NE(app->standardError().find("Start Zelvane with --mouse"), std::string::npos) << app->standardError();
@@ -180,6 +181,7 @@ TEST_F(DesktopProgramTest, TheMenusRoomIsKeptInTheUserFolder)
         auto app = start({xdg}, {"--keep-room", "--mouse"});
         const unsigned long window = x.waitForWindow(kWindowTitle, 30);
         ASSERT_NE(window, 0u) << app->standardError();
+        x.focus(window);
         ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
         addFromInventory(window, "chair");
         EXPECT_EQ(quit(*app, window), 0) << app->standardError();
