@@ -165,9 +165,30 @@ void ZelvaneApp::setupFrameListener()
     if (mSettings.frameTime > 0)
         dRandSetSeed(0);
 
+    makeRoomListener();
+    // "Use the Mouse" at start-up: the listener is made again over the mouse, which always answers.
+    if (!mRoomListener->remoteConnected() && mUseMouseInstead)
+    {
+        delete mFrameListener;
+        mFrameListener = mRoomListener = nullptr;
+        useMouseAsRemote();
+        makeRoomListener();
+    }
+    if (mRoomListener->remoteConnected())
+        mRoot->addFrameListener(mFrameListener);
+}
+
+void ZelvaneApp::makeRoomListener()
+{
     RoomFrameSetup setup;
     setup.makeRemote = mMakeRemote;
-    setup.askRetry = [] { return showRetryDialog() == RetryAnswer::Retry; };
+    // Before the first frame the program can still become the mouse's; after a loss, Retry or Cancel.
+    setup.askRetry = [this]
+    {
+        const RetryAnswer answer = showRetryDialog(mRoomListener == nullptr && !mMouseHand);
+        mUseMouseInstead = answer == RetryAnswer::UseMouse;
+        return answer == RetryAnswer::Retry;
+    };
     setup.frameTime = mSettings.frameTime;
     setup.endAt = mSettings.endAt;
     setup.simulatedReplay = mSimulatedReplay;
@@ -189,7 +210,8 @@ void ZelvaneApp::setupFrameListener()
     setup.pace = mSettings.paced;
     setup.pointerBox = mSettings.desk.pointerBox;
     setup.rumble = mSettings.desk.rumble;
-    mBatteryReadout = std::make_unique<BatteryReadout>(kBatteryLowPercent);
+    if (!mBatteryReadout)
+        mBatteryReadout = std::make_unique<BatteryReadout>(kBatteryLowPercent);
     setup.batteryShown = [this](int percent) { mBatteryReadout->show(percent); };
     mRoomListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     mFrameListener = mRoomListener;
@@ -200,8 +222,6 @@ void ZelvaneApp::setupFrameListener()
         if (mNotices)
             mNotices->show(savedNotice(file, std::filesystem::absolute(file).parent_path(), mSettings.homeFolder));
     };
-    if (mRoomListener->remoteConnected())
-        mRoot->addFrameListener(mFrameListener);
 }
 
 void ZelvaneApp::createGui()
@@ -235,10 +255,7 @@ void ZelvaneApp::createScene()
     panel->addLine("accelZ", "Z: ", 10, 130, 500, 20);
     // While the mouse is the remote, how to use it.
     if (mMouseHand)
-    {
-        for (int i = 0; i < 3; ++i)
-            panel->addLine("mousehelp" + std::to_string(i + 1), kMouseHandHelp[i], 10, 170 + 20 * i, 760, 20);
-    }
+        addMouseHelpLines();
     mNotices = std::make_unique<NoticeOverlay>();
     if (mSettings.demo)
         mNotices->setCaption(kDemonstrationCaption);

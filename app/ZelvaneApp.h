@@ -98,6 +98,12 @@ protected:
     void createGui();
     /// Deletes the frame listener, then the GUI.
     void shutdownGui();
+    /// Builds the room's frame listener, which connects the remote (asking while none answers).
+    void makeRoomListener();
+    /// From now on the mouse and keyboard are the remote: its factory, its hand and its help lines.
+    void useMouseAsRemote();
+    /// The lines on the panel that say how the mouse works as the remote.
+    void addMouseHelpLines();
 
     /// What this run was told at start-up.
     Settings mSettings;
@@ -125,6 +131,8 @@ protected:
     std::unique_ptr<NoticeOverlay> mNotices;
     /// The demonstration's recording has played to its end and the caption says so.
     bool mDemonstrationOver = false;
+    /// The person answered the question at start-up with "Use the Mouse".
+    bool mUseMouseInstead = false;
 };
 
 /// The program's one application object.

@@ -38,8 +38,8 @@ int main(int argc, char** argv)
     }
     catch (const DeskSettingsError& e)
     {
-        // A wrong setting, like a wrong argument: said on the terminal, and the program does not start.
-        std::cerr << "zelvane: " << e.what() << "\n";
+        // A wrong setting, like a wrong argument: the program does not start.
+        reportSettingsError(e.what());
         return 2;
     }
     catch (Ogre::Exception& e)

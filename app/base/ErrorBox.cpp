@@ -5,6 +5,7 @@
 #include <cstdio>
 
 const char* const kErrorBoxTitle = "An exception has occured!";
+const char* const kSettingsBoxTitle = "Zelvane: a setting is wrong";
 
 std::string fatalErrorLine(const std::string& text)
 {
@@ -26,6 +27,19 @@ void reportFatalError(const std::string& text, const std::string& fullDescriptio
     if (!haveDisplay())
         return;
     const DialogOutcome outcome = showDialog(DialogKind::Error, kErrorBoxTitle, fullDescription, {{"OK", true, true}});
+    if (!outcome.shown && !outcome.stopped)
+        std::fprintf(stderr, "zelvane: could not show the message box: %s\n", outcome.problem.c_str());
+}
+
+void reportSettingsError(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", fatalErrorLine(text).c_str());
+    std::fflush(stderr);
+    if (!haveDisplay())
+        return;
+    const DialogOutcome outcome =
+        showDialog(DialogKind::Error, kSettingsBoxTitle, text + "\n\nZelvane starts once the setting is put right.",
+                   {{"OK", true, true}});
     if (!outcome.shown && !outcome.stopped)
         std::fprintf(stderr, "zelvane: could not show the message box: %s\n", outcome.problem.c_str());
 }

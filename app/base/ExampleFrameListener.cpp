@@ -256,7 +256,8 @@ bool ExampleFrameListener::processKeyboard(const Ogre::FrameEvent&)
         cycleTextureFiltering();
         mToggleDelay = 1;
     }
-    if (mKeyboard->isKeyDown(OIS::KC_SYSRQ) && mToggleDelay <= 0)
+    // Desktops keep Print Screen for themselves, so F12 takes the screenshot too.
+    if ((mKeyboard->isKeyDown(OIS::KC_SYSRQ) || mKeyboard->isKeyDown(OIS::KC_F12)) && mToggleDelay <= 0)
     {
         takeScreenshot();
         mToggleDelay = 0.5f;

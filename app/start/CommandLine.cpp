@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char* const kHelp = R"(Usage: zelvane [--demo | --mouse] [--room FILE] [--bar above|below]
+const char* const kHelp = R"(Usage: zelvane [--demo | --mouse] [--room FILE | --keep-room] [--bar above|below]
               [--screen 4:3|16:9|auto] [--rumble on|off]
        zelvane -h | --help | --version
 
@@ -28,6 +28,8 @@ window, then pick them up, turn, move, push and throw them with the remote.
   --room FILE open the room kept in FILE (an empty room when there is no such file) and
               save it back there every 30 s while it changes and when Zelvane ends; a
               file that cannot be read is kept as it is and the room saved beside it
+  --keep-room as --room with the file room.json in the user folder (see Files): the
+              menu's entries start Zelvane so, to find the room again next time
   --bar above|below
               where the sensor bar sits: above the screen (the default) or below it
   --screen 4:3|16:9|auto
@@ -75,7 +77,7 @@ Environment:
 
 Keys: W A S D and the arrow keys fly, Page Up / Page Down rise and sink, the mouse looks
 around (with ZELVANE_REMOTE=mouse: the middle button held), F statistics, Print Screen
-saves a screenshot, Escape or Q quits.
+or F12 saves a screenshot, Escape or Q quits.
 
 Exit status: 0 ended as asked (also by Cancel, Ctrl+C or SIGTERM), 1 an error ended it,
 2 a wrong argument or setting. See also: man zelvane
@@ -140,6 +142,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             commandLine.demo = true;
         else if (arg == "--mouse")
             commandLine.mouse = true;
+        else if (arg == "--keep-room")
+            commandLine.keepRoom = true;
         else if (std::string name, value; deskOption(args, at, name, value))
         {
             // Checked here, so that a wrong value is a wrong argument like any other.
@@ -165,6 +169,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     {
         CommandLine wrong;
         wrong.error = "--demo and --mouse cannot be given together";
+        return wrong;
+    }
+    // Two room files: which one to keep would be a guess.
+    if (commandLine.keepRoom && !commandLine.room.empty())
+    {
+        CommandLine wrong;
+        wrong.error = "--room and --keep-room cannot be given together";
         return wrong;
     }
     return commandLine;

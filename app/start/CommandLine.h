@@ -16,6 +16,8 @@ struct CommandLine
     bool demo = false;
     /// --room FILE as given: the room file to open and keep; empty: none.
     std::string room;
+    /// --keep-room: the room file is the user folder's (kKeptRoomFile), as the menu's entries start the program.
+    bool keepRoom = false;
     /// --mouse: the mouse and keyboard as the remote, as ZELVANE_REMOTE=mouse.
     bool mouse = false;
     /// --bar, --screen, --rumble with their values (already checked), in the order given: the last one wins.
@@ -23,6 +25,9 @@ struct CommandLine
     /// Set for an argument the program does not know; then nothing else counts.
     std::string error;
 };
+
+/// The room file of --keep-room, in the user folder.
+constexpr const char* kKeptRoomFile = "room.json";
 
 /// Reads the arguments after the program's name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

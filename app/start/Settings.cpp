@@ -90,6 +90,12 @@ Settings readSettings(const CommandLine& commandLine, const EnvironmentLookup& e
     // Before the program moves to its run folder: the name means what it meant where the person typed it.
     if (!commandLine.room.empty())
         settings.roomFile = std::filesystem::absolute(commandLine.room).lexically_normal().string();
+    if (commandLine.keepRoom)
+    {
+        if (settings.userFolder.empty())
+            throw std::invalid_argument("--keep-room needs the user folder, and neither XDG_DATA_HOME nor HOME is set");
+        settings.roomFile = (settings.userFolder / kKeptRoomFile).string();
+    }
     settings.homeFolder = environment("HOME").value_or("");
     settings.desk = readDeskSettings(deskSettingsFile(environment("XDG_CONFIG_HOME"), environment("HOME")),
                                      commandLine.deskOptions);

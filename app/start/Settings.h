@@ -40,8 +40,8 @@ struct Settings
     ScreenshotSchedule screenshots;
     /// ZELVANE_FRAME_STATS set and not empty: the frame figures are measured and written at the end.
     bool frameStats = false;
-    /// --room: the room file, made absolute against the folder the program started in; empty: the room starts
-    /// empty and is not kept.
+    /// --room: the room file, made absolute against the folder the program started in; --keep-room: the user
+    /// folder's; empty: the room starts empty and is not kept.
     std::string roomFile;
     /// The user's data folder, from XDG_DATA_HOME and HOME; empty when neither gives one.
     std::filesystem::path userFolder;
@@ -54,7 +54,7 @@ struct Settings
 /// Reads the settings of a run that is to start. A bad value throws std::invalid_argument with a message for people
 /// that names the variable; a bad line of the desk settings file throws DeskSettingsError (status 2). With --demo,
 /// ZELVANE_REMOTE and ZELVANE_FRAME_TIME are not read: the demonstration sets both. With --mouse, ZELVANE_REMOTE is
-/// not read: the mouse is the remote.
+/// not read: the mouse is the remote. --keep-room without a user folder throws std::invalid_argument.
 Settings readSettings(const CommandLine& commandLine, const EnvironmentLookup& environment);
 
 /// Makes `settings` the bundled demonstration's: the trace of `runFolder`'s Media replayed at a fixed frame time of

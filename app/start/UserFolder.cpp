@@ -144,6 +144,14 @@ std::vector<std::string> enterRunFolder(Settings& settings)
         notes.insert(notes.begin(), "Zelvane: user folder " + runFolder.string() +
                                         " (the working folder has no resources.cfg); installed data " + data.string());
     }
+    // The kept room lives in the user folder, which a run elsewhere may not have made yet.
+    const fs::path roomFolder = fs::path(settings.roomFile).parent_path();
+    if (!settings.roomFile.empty() && roomFolder == settings.userFolder)
+    {
+        fs::create_directories(roomFolder, error);
+        if (error)
+            throw std::runtime_error("Cannot make the user folder " + roomFolder.string() + ": " + error.message());
+    }
     if (settings.demo)
         notes.push_back(applyDemonstration(settings, runFolder));
     return notes;

@@ -14,6 +14,7 @@ std::vector<std::string> prepareUserFolder(const std::filesystem::path& user, co
 
 /// Chooses where the program runs: the working folder when it has a resources.cfg, otherwise the settings' user
 /// folder, prepared and made the working folder (a trace file named relative to the starting folder is then made
-/// absolute in the settings). With --demo, makes the settings the demonstration's. Returns lines for the engine's
+/// absolute in the settings); makes the user folder when the room is kept there. With --demo, makes the settings the
+/// demonstration's. Returns lines for the engine's
 /// log; throws std::runtime_error with a message for people.
 std::vector<std::string> enterRunFolder(Settings& settings);

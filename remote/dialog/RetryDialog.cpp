@@ -8,9 +8,10 @@ namespace
 {
 const char* const kMessage = "No Wii Remote connected! Please connect and retry.";
 const char* const kCaption = "Error!";
-// Most people have no Wii Remote: the terminal says what to do instead (the dialog itself stays as it is).
+const char* const kUseMouse = "Use the Mouse";
+// Most people have no Wii Remote: the terminal says what to do instead.
 const char* const kMouseHint =
-    "No Wii Remote at hand? Start Zelvane with ZELVANE_REMOTE=mouse to use the mouse as the remote (see the README).";
+    "No Wii Remote at hand? Start Zelvane with --mouse to use the mouse as the remote (see the README).";
 
 RetryAnswer cancelUnasked(const std::string& why)
 {
@@ -19,16 +20,22 @@ RetryAnswer cancelUnasked(const std::string& why)
 }
 } // namespace
 
-RetryAnswer showRetryDialog()
+RetryAnswer showRetryDialog(bool offerMouse)
 {
     if (!haveDisplay())
         return cancelUnasked("no display to ask on");
     std::fprintf(stderr, "%s\n", kMouseHint);
-    const DialogOutcome outcome =
-        showDialog(DialogKind::Warning, kCaption, kMessage, {{"Retry", true, false}, {"Cancel", false, true}});
+    std::vector<DialogButton> buttons{{"Retry", true, false}};
+    if (offerMouse)
+        buttons.push_back({kUseMouse, false, false});
+    buttons.push_back({"Cancel", false, true});
+    const DialogOutcome outcome = showDialog(DialogKind::Warning, kCaption, kMessage, buttons);
     if (outcome.stopped)
         return RetryAnswer::Cancel; // the program is being ended (a stop signal): as if Cancel was chosen
     if (!outcome.shown)
         return cancelUnasked("could not show the question: " + outcome.problem);
-    return outcome.button == 0 ? RetryAnswer::Retry : RetryAnswer::Cancel;
+    if (outcome.button == 0)
+        return RetryAnswer::Retry;
+    return buttons[static_cast<std::size_t>(outcome.button)].label == kUseMouse ? RetryAnswer::UseMouse
+                                                                                : RetryAnswer::Cancel;
 }

@@ -138,14 +138,32 @@ void MouseRemote::detach(RemoteInputSink& sink)
 
 void MouseRemote::startSession(const MouseHandInput& input)
 {
-    // The pipeline fixed the tracker's virtual resolution from the window when it connected; later resizes do not
-    // rescale it, so the mouse keeps aiming in those units.
-    mVresX = input.windowWidth - 1;
-    mVresY = input.windowHeight - 1;
+    fitToWindow(input);
     mHoldX = clampInt(input.x, 0, mVresX);
     mHoldY = clampInt(input.y, 0, mVresY);
     mFollowing = true;
     mStarted = true;
+}
+
+void MouseRemote::fitToWindow(const MouseHandInput& input)
+{
+    // The pipeline scales the tracker to the window it reads in each frame, so the dots are aimed in this frame's
+    // pixels: after a resize or a maximise the pointer still lands under the mouse. The spot where the hand stays
+    // keeps its place in the window.
+    const int vresX = input.windowWidth - 1;
+    const int vresY = input.windowHeight - 1;
+    if (mStarted && (vresX != mVresX || vresY != mVresY))
+    {
+        mHoldX = clampInt(mHoldX, 0, vresX);
+        mHoldY = clampInt(mHoldY, 0, vresY);
+        for (Change& change : mChanges)
+        {
+            change.x = clampInt(change.x, 0, vresX);
+            change.y = clampInt(change.y, 0, vresY);
+        }
+    }
+    mVresX = vresX;
+    mVresY = vresY;
 }
 
 void MouseRemote::queueChanges(const MouseHandInput& input, bool follow, const Ogre::Vector3& acceleration)
@@ -232,6 +250,7 @@ void MouseRemote::feed(const MouseHandInput& input)
     }
     if (!mStarted)
         startSession(input);
+    fitToWindow(input);
 
     // The MotionPlus is plugged in from the start (the first frame's report follows it) and switched on when asked.
     announceMotionPlus(input.clock);

@@ -163,6 +163,7 @@ private:
 
     // The steps of one feed, in order.
     void startSession(const MouseHandInput& input);
+    void fitToWindow(const MouseHandInput& input);
     void announceMotionPlus(double now);
     Aim aimFor(const MouseHandInput& input);
     Ogre::Vector3 handMotion(const MouseHandInput& input, const Aim& aim);
@@ -184,7 +185,7 @@ private:
     bool mMotionPlusAnnounced = false;
     bool mMotionPlusRequested = false;
     bool mMotionPlusEnabled = false;
-    int mVresX = 0; ///< the tracker's virtual resolution: the window at the first frame, less one
+    int mVresX = 0; ///< the tracker's virtual resolution: this frame's window, less one
     int mVresY = 0;
     unsigned mInputDown = 0;     ///< controls held at the last feed
     std::uint16_t mButtons = 0;  ///< remote button bits reported

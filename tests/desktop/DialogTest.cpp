@@ -45,7 +45,7 @@ TEST_F(BareXServer, RetryQuestionShowsAndTakesEachAnswer)
          {Case{"Return", RetryAnswer::Retry}, Case{"Escape", RetryAnswer::Cancel}, Case{"close", RetryAnswer::Cancel}})
     {
         SCOPED_TRACE(c.action);
-        std::future<RetryAnswer> answer = std::async(std::launch::async, showRetryDialog);
+        std::future<RetryAnswer> answer = std::async(std::launch::async, [] { return showRetryDialog(); });
         const unsigned long box = x.waitForWindow("Error!", 20);
         ASSERT_NE(box, 0u);
         ASSERT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)

@@ -380,6 +380,32 @@ TEST_F(MouseHand, ClickLandsWhereTheMouseWas)
     EXPECT_EQ(rig.gui.ups, 3);
 }
 
+// The window grows (as maximised), shrinks or changes shape: the pointer still reaches the mouse's pixel there, far
+// corner included, and a click lands on it.
+TEST_F(MouseHand, ClicksLandUnderTheMouseAfterTheWindowIsResized)
+{
+    MouseRig rig(*this, 1024, 768);
+    rig.rest(100, 100, 20);
+    for (const Pixel size : {Pixel{1280, 1000}, Pixel{640, 480}, Pixel{700, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        rig.width = size.x;
+        rig.height = size.y;
+        for (const Pixel p : {Pixel{size.x * 3 / 4, size.y / 3}, Pixel{size.x - 1, size.y - 1}})
+        {
+            rig.rest(p.x, p.y, 40);
+            EXPECT_NEAR(rig.pipeline->pointerX(), static_cast<float>(p.x), MouseRemote::kAimTolerance + 1);
+            EXPECT_NEAR(rig.pipeline->pointerY(), static_cast<float>(p.y), MouseRemote::kAimTolerance + 1);
+        }
+        const std::size_t before = rig.gui.downs.size();
+        rig.step(MouseRig::tapped(size.x / 2, size.y / 2, {MouseHandLeft}));
+        rig.rest(size.x / 2, size.y / 2, 60);
+        ASSERT_EQ(rig.gui.downs.size(), before + 1);
+        EXPECT_NEAR(rig.gui.downs.back().first, size.x / 2.0f, MouseRemote::kAimTolerance + 1);
+        EXPECT_NEAR(rig.gui.downs.back().second, size.y / 2.0f, MouseRemote::kAimTolerance + 1);
+    }
+}
+
 // The hand's acceleration comes from the pointer's motion: at rest it is zero and the orientation stays level; a
 // flick when B goes down throws in the flick's direction (the release uses the frame before it).
 TEST_F(MouseHand, FlickAtBDownThrowsInItsDirection)

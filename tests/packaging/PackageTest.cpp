@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,9 +156,11 @@ TEST_F(PackageTest, LintianFindsNothingButTheMaintainerAddress)
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);)
     {
-        if (line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0)
+        // "E: zelvane: TAG ..." or "E: zelvane source: TAG ...": the README names these two tags.
+        std::smatch tag;
+        if (!std::regex_search(line, tag, std::regex("^[EW]: [^:]+: (\\S+)")))
             continue;
-        EXPECT_NE(line.find(" bogus-mail-host"), std::string::npos) << line;
+        EXPECT_TRUE(tag[1] == "bogus-mail-host" || tag[1] == "bogus-mail-host-in-debian-changelog") << line;
     }
 }
 

@@ -238,6 +238,15 @@ TEST_F(FrameListenerTest, ScreenshotsContinueAfterThoseOfEarlierRuns)
     EXPECT_EQ(screenshots, std::vector<std::string>{"screenshot_13.png"});
 }
 
+// Print Screen seldom reaches a program on a desktop; F12 does the same.
+TEST_F(FrameListenerTest, F12SavesAScreenshotAsPrintScreenDoes)
+{
+    keyboard.held = {OIS::KC_F12};
+    frame(0.01f);
+    EXPECT_EQ(screenshots, std::vector<std::string>{"screenshot_1.png"});
+    EXPECT_EQ(listener->mDebugText, "Saved: screenshot_1.png");
+}
+
 TEST_F(FrameListenerTest, ScreenshotsAreNumberedFromOneAndReported)
 {
     keyboard.held = {OIS::KC_SYSRQ};

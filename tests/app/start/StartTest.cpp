@@ -116,9 +116,9 @@ TEST(CommandLine, TheMenusEntryAndActionsStartTheProgramAsNamed)
         }
     }
     const std::map<std::string, std::vector<std::string>> expected = {
-        {"Zelvane", {"zelvane"}},
+        {"Zelvane", {"zelvane", "--keep-room"}},
         {"Play the Demonstration", {"zelvane", "--demo"}},
-        {"Use the Mouse", {"zelvane", "--mouse"}},
+        {"Use the Mouse", {"zelvane", "--keep-room", "--mouse"}},
     };
     EXPECT_EQ(commands, expected);
     std::ostringstream out, err;
@@ -338,6 +338,20 @@ TEST(CommandLine, RoomTakesAFileNamedFromTheStartingFolder)
     const Settings settings = readSettings(parseCommandLine({"--room", "rooms/../room.json"}), environmentOf({}));
     EXPECT_EQ(settings.roomFile, (fs::current_path() / "room.json").string());
     EXPECT_TRUE(readSettings(parseCommandLine({}), environmentOf({})).roomFile.empty());
+}
+
+// The menu's entries keep the room in the user folder; without --keep-room (a start from a terminal) nothing is kept.
+TEST(CommandLine, KeepRoomKeepsTheUserFoldersRoom)
+{
+    const auto kept = [](const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+    { return readSettings(parseCommandLine(args), environmentOf(env)).roomFile; };
+    EXPECT_EQ(kept({"--keep-room"}, {{"HOME", "/home/ann"}}), "/home/ann/.local/share/zelvane/room.json");
+    EXPECT_EQ(kept({"--mouse", "--keep-room"}, {{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/ann"}}),
+              "/data/zelvane/room.json");
+    EXPECT_EQ(kept({"--mouse"}, {{"HOME", "/home/ann"}}), "");
+    EXPECT_THROW(kept({"--keep-room"}, {}), std::invalid_argument);
+    EXPECT_EQ(parseCommandLine({"--keep-room", "--room", "a.json"}).error,
+              "--room and --keep-room cannot be given together");
 }
 
 TEST(UserFolder, FollowsTheXdgDataHomeRules)
