@@ -44,5 +44,5 @@ TEST(RetryDialogTest, WithoutADisplayItSaysSoAndCancels)
     EXPECT_EQ(showRetryDialog(), RetryAnswer::Cancel);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("No Wii Remote connected! Please connect and retry."), std::string::npos) << said;
-    EXPECT_NE(said.find("ZELVANE_REMOTE=mouse"), std::string::npos) << "how to go on without a remote: " << said;
+    EXPECT_NE(said.find("--mouse"), std::string::npos) << "how to go on without a remote: " << said;
 }
