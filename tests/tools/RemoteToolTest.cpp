@@ -216,6 +216,9 @@ TEST(RemoteTool, ErrorsAndHelp)
         {"record", 2, "record needs a file"},
         {"replay x.trace --events y.events", 2, "--events belongs to record"},
         {"record --events /nonexistent/dir/out.events", 1, "cannot write the device recording"},
+        {"simulate m", 2, "simulate needs a motion and a trace to write"},
+        {"simulate m t e x", 2, "too many arguments"},
+        {"simulate /nonexistent/m t", 1, "cannot read /nonexistent/m"},
     };
     for (const Case& c : cases)
     {
@@ -226,6 +229,46 @@ TEST(RemoteTool, ErrorsAndHelp)
     const ToolRun help = runTool("--help");
     ASSERT_FALSE(help.lines.empty());
     EXPECT_EQ(help.lines[0], "usage: zelvane-remote COMMAND [ARGS]");
+}
+
+// A motion written by hand becomes a trace and a device recording; the trace replays as the motion went, and a motion
+// that does not fit is named by its line.
+TEST(RemoteTool, SimulateWritesWhatTheMotionDid)
+{
+    const std::string base = testing::TempDir() + "zelvane-tool-" + std::to_string(getpid());
+    {
+        std::ofstream motion(base + ".motion");
+        motion << "# aimed at the bar, B pressed and released\n0 0 0 0 0 0 2\n0.5 0 0 0 0 0 2 B\n0.7 0 0 0 0 0 2\n1 0 "
+                  "0 0 0 0 2\n";
+        std::ofstream bad(base + "-bad.motion");
+        bad << "0 0 0 0 0 0 2\n0.5 0 0 0 0 0 2 Z\n";
+    }
+    const ToolRun run = runTool("simulate " + base + ".motion " + base + ".trace " + base + ".events");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream events(base + ".events");
+    std::string header;
+    std::getline(events, header);
+    EXPECT_EQ(header, "{\"zelvane-remote-events\": 1}");
+    const ToolRun replay = runTool("replay " + base + ".trace");
+    ASSERT_EQ(replay.status, 0) << replay.errors;
+    bool pressed = false;
+    for (const std::string& line : replay.lines)
+    {
+        const nlohmann::json frame = nlohmann::json::parse(line);
+        if (frame.contains("events"))
+            for (const auto& event : frame["events"])
+                pressed = pressed || event == "B pressed";
+    }
+    EXPECT_TRUE(pressed);
+    const nlohmann::json last = nlohmann::json::parse(replay.lines.back());
+    EXPECT_EQ(last["numDots"], 2);
+    EXPECT_NEAR(asFloat(last["pointer"][0]), 511.5f, 5) << "aimed at the bar's middle";
+
+    const ToolRun bad = runTool("simulate " + base + "-bad.motion " + base + ".trace");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.errors.find("line 2: unknown button \"Z\""), std::string::npos) << bad.errors;
+    for (const char* suffix : {".motion", "-bad.motion", ".trace", ".events"})
+        std::remove((base + suffix).c_str());
 }
 
 TEST(RemoteTool, ProbeWithoutARemoteFailsClearly)

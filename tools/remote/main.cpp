@@ -11,16 +11,19 @@
 #include "remote/trace/TraceFormat.h"
 #include "remote/trace/TraceRecorder.h"
 #include "tools/ToolStyle.h"
+#include "tools/remote/RemoteSimulator.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -47,6 +50,12 @@ const char* const kUsage =
     "      runs through the remote's device code) through the program's per-frame remote work in\n"
     "      simulated time and print one JSON object per frame (defaults: frame time 0.016 s,\n"
     "      window 1024x768).\n"
+    "  simulate MOTION TRACE [EVENTS]\n"
+    "      Simulate a physical remote moved as the file MOTION describes and write what it reports\n"
+    "      as the trace TRACE and, when given, as the device recording EVENTS. MOTION holds one key\n"
+    "      pose a line, T YAW PITCH ROLL X Y Z [BUTTON...] (seconds; degrees: nose left, nose up,\n"
+    "      right side down; the wrist in metres, x right, y up, z towards you from the screen's\n"
+    "      middle), and settings: bar above|below, pivot METRES, motionplus on|off, gyro-sign 1|-1.\n"
     "  -h, --help\n"
     "      Show this text (also after a command).\n"
     "  --version\n"
@@ -80,7 +89,8 @@ struct Options
 {
     std::string command;
     std::string file;
-    std::string events; ///< record: the device recording to write
+    std::string events;               ///< record: the device recording to write
+    std::vector<std::string> outputs; ///< simulate: the trace, then the device recording
     double frameTime = 0.016;
     int windowWidth = 1024;
     int windowHeight = 768;
@@ -143,7 +153,8 @@ Options parseArguments(int argc, char** argv)
     if (positional.empty())
         throw UsageError{"no command given"};
     options.command = positional[0];
-    const bool wantsFile = options.command == "record" || options.command == "replay";
+    const bool simulate = options.command == "simulate";
+    const bool wantsFile = options.command == "record" || options.command == "replay" || simulate;
     if (options.command != "probe" && !wantsFile)
         throw UsageError{"unknown command \"" + options.command + "\""};
     if (eventsOption->count() > 0 && options.command != "record")
@@ -152,10 +163,14 @@ Options parseArguments(int argc, char** argv)
         throw UsageError{"--events needs a file"};
     options.events = events;
     const bool fileOptional = options.command == "record" && !options.events.empty();
-    if (wantsFile && positional.size() < 2 && !fileOptional)
-        throw UsageError{options.command + " needs a file"};
-    if (positional.size() > (wantsFile ? 2u : 1u))
+    if (wantsFile && positional.size() < (simulate ? 3u : 2u) && !fileOptional)
+        throw UsageError{options.command + (simulate ? " needs a motion and a trace to write" : " needs a file")};
+    if (positional.size() > (simulate ? 4u : wantsFile ? 2u : 1u))
         throw UsageError{"too many arguments for " + options.command};
+    if (simulate && (frameTimeOption->count() > 0 || windowOption->count() > 0))
+        throw UsageError{"simulate takes no options"};
+    if (simulate)
+        options.outputs.assign(positional.begin() + 2, positional.end());
     if (options.command == "probe" && frameTimeOption->count() > 0)
         throw UsageError{"--frame-time belongs to replay"};
     if (wantsFile && positional.size() > 1)
@@ -272,6 +287,32 @@ int replay(const Options& options)
     }
     std::fflush(stdout);
     return badLine ? 1 : 0;
+}
+
+int simulate(const Options& options)
+{
+    std::ifstream in(options.file);
+    if (!in)
+        return zelvane::tool::failure(std::cerr, kProgram, "cannot read " + options.file + ": " + std::strerror(errno));
+    std::vector<remotesim::Key> keys;
+    remotesim::Desk desk;
+    std::string error;
+    if (!remotesim::readMotion(in, keys, desk, error))
+        return zelvane::tool::failure(std::cerr, kProgram, options.file + ": " + error);
+    const std::vector<remotesim::Sample> samples = remotesim::simulate(keys, desk);
+    for (std::size_t i = 0; i < options.outputs.size(); ++i)
+    {
+        const std::string& path = options.outputs[i];
+        std::ofstream out(path);
+        if (i == 0)
+            remotesim::writeTrace(out, samples, desk);
+        else
+            remotesim::writeDeviceRecording(out, samples, desk);
+        out.close();
+        if (!out)
+            return zelvane::tool::failure(std::cerr, kProgram, "cannot write " + path);
+    }
+    return 0;
 }
 
 std::string buttonList(std::uint16_t bits)
@@ -421,5 +462,7 @@ int main(int argc, char** argv)
     }
     if (options.command == "replay")
         return replay(options);
+    if (options.command == "simulate")
+        return simulate(options);
     return live(options);
 }
