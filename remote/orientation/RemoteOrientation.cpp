@@ -2,6 +2,8 @@
 
 #include <OgreMath.h>
 
+#include <cmath>
+
 Ogre::Quaternion gravityReset(const Ogre::Vector3& from, const Ogre::Vector3& to)
 {
     // Written out rather than Vector3::getRotationTo, whose arithmetic changed between engine versions.
@@ -35,7 +37,11 @@ Ogre::Quaternion gravityReset(const Ogre::Vector3& from, const Ogre::Vector3& to
 
 float trackerRoll(const Ogre::Quaternion& orientation)
 {
-    return orientation.getRoll(true).valueRadians() * Ogre::Math::fRad2Deg;
+    // The turn about the pointing axis (the remote's y) is the one that turns the camera's image. Up in the
+    // remote's axes gives it whether the orientation came from gravity or was carried on by the gyroscopes, and a
+    // turn about the vertical leaves it alone. A level remote reads exactly 0, which the tracker copies unturned.
+    const Ogre::Vector3 up = orientation.Inverse() * Ogre::Vector3::UNIT_Z;
+    return std::atan2(up.x, up.z) * Ogre::Math::fRad2Deg;
 }
 
 Ogre::Quaternion gyroStep(const Ogre::Quaternion& orientation, float pitchRate, float rollRate, float yawRate, float dt)

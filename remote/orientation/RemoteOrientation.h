@@ -10,7 +10,8 @@
 /// UNIT_Y x from, when they point apart). `from` is the measured gravity direction.
 Ogre::Quaternion gravityReset(const Ogre::Vector3& from, const Ogre::Vector3& to);
 
-/// Roll in degrees for the IR tracker: the orientation's roll with axis re-projection.
+/// Roll in degrees for the IR tracker: the remote's turn about its pointing axis (y), right side down positive, from
+/// the direction of up in its own axes (atan2 of its x and z).
 float trackerRoll(const Ogre::Quaternion& orientation);
 
 /// One gyroscope step: rates in degrees per second, dt in seconds. Turns by pitch about -X, roll about -Y, yaw about

@@ -29,8 +29,9 @@ struct SimulatedFrame
     remotesim::Sample truth;                        ///< the remote's last report at or before the frame's end
 };
 
-inline std::vector<SimulatedFrame> replaySimulated(const std::vector<remotesim::Key>& keys,
-                                                   const remotesim::Desk& desk = {}, double frameTime = 1.0 / 60)
+/// Plays `trace` (what the kit receives) through the pipeline; `samples` are the simulated remote's reports behind it.
+inline std::vector<SimulatedFrame> replayWithTruth(std::istream& trace, const std::vector<remotesim::Sample>& samples,
+                                                   double frameTime = 1.0 / 60)
 {
     struct : TextSink
     {
@@ -44,9 +45,6 @@ inline std::vector<SimulatedFrame> replaySimulated(const std::vector<remotesim::
     } gui;
     NoGrabActions grabbing;
 
-    const std::vector<remotesim::Sample> samples = remotesim::simulate(keys, desk);
-    std::stringstream trace;
-    remotesim::writeTrace(trace, samples, desk);
     auto replay = std::make_shared<TraceReplay>(parseTrace(trace, "simulated"), false);
     RemotePipeline pipeline([replay] { return std::make_unique<wiimote>(replay->makeSource()); }, text, gui,
                             [] { return false; });
@@ -83,18 +81,25 @@ inline std::vector<SimulatedFrame> replaySimulated(const std::vector<remotesim::
     return frames;
 }
 
-/// The world's up as the program has the remote: its world orientation's inverse applied to world up.
-inline Ogre::Vector3 programUp(const SimulatedFrame& f)
+/// The simulated remote's trace played through the pipeline.
+inline std::vector<SimulatedFrame> replaySimulated(const std::vector<remotesim::Key>& keys,
+                                                   const remotesim::Desk& desk = {}, double frameTime = 1.0 / 60)
 {
-    return f.world.Inverse() * Ogre::Vector3::UNIT_Y;
+    const std::vector<remotesim::Sample> samples = remotesim::simulate(keys, desk);
+    std::stringstream trace;
+    remotesim::writeTrace(trace, samples, desk);
+    return replayWithTruth(trace, samples, frameTime);
 }
 
-/// Degrees between two directions.
-inline double degreesApart(const Ogre::Vector3& a, const Ogre::Vector3& b)
+/// How far the program's orientation turned, and how far the remote did, over the frames in which the gyroscopes
+/// carried it (in this frame and the one before: no gravity reset between them); rotation vectors in the remote's
+/// axes, degrees.
+struct GyroTurns
 {
-    const double c = a.normalisedCopy().dotProduct(b.normalisedCopy());
-    return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / 3.14159265358979323846;
-}
+    Ogre::Vector3 program = Ogre::Vector3::ZERO;
+    Ogre::Vector3 truth = Ogre::Vector3::ZERO;
+};
+inline GyroTurns gyroTurns(const std::vector<SimulatedFrame>& frames);
 
 /// A turn as a rotation vector in degrees (its axis times its angle).
 inline Ogre::Vector3 turnVector(Ogre::Quaternion q)
@@ -113,6 +118,19 @@ inline Ogre::Quaternion toOgre(const remotesim::Rotation& r)
 {
     return Ogre::Quaternion(static_cast<float>(r.w), static_cast<float>(r.x), static_cast<float>(r.y),
                             static_cast<float>(r.z));
+}
+
+inline GyroTurns gyroTurns(const std::vector<SimulatedFrame>& frames)
+{
+    GyroTurns turns;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        if (!frames[i].gyroStepped || !frames[i - 1].gyroStepped)
+            continue;
+        turns.program += turnVector(frames[i - 1].world.Inverse() * frames[i].world);
+        turns.truth += turnVector(toOgre(frames[i - 1].truth.toWorld).Inverse() * toOgre(frames[i].truth.toWorld));
+    }
+    return turns;
 }
 
 /// A simulator vector as an engine one.

@@ -225,17 +225,9 @@ private:
         }
         return {channel.back().a, channel.back().b};
     }
-    /// The roll the program's tracker cancels for a remote at rest reading this acceleration.
-    static double trackerRoll(Vec3 accel)
-    {
-        const Vec3 v0 = normalised(accel);
-        if (v0.z >= 1)
-            return 0;
-        const Vec3 c = cross(v0, {0, 0, 1});
-        const double s = std::sqrt((1 + v0.z) * 2);
-        const double w = s / 2, x = c.x / s, y = c.y / s, z = c.z / s;
-        return std::atan2(2 * x * y + 2 * w * z, 1 - 2 * (y * y + z * z));
-    }
+    /// The roll the program's tracker cancels for a remote at rest reading this acceleration: its turn about the
+    /// pointing axis.
+    static double trackerRoll(Vec3 accel) { return std::atan2(accel.x, accel.z); }
     /// The camera's raw dots for a pointer as a share of the window: the tracker's 4:3 box with the bar above,
     /// mirrored, and turned against the roll the tracker will cancel.
     std::string dots(std::pair<double, double> pointer, double roll, double separation) const

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 Ogre::Quaternion angleAxis(float degrees, const Ogre::Vector3& axis)
@@ -60,12 +62,28 @@ TEST(GravityReset, OppositeAlongXFallsBackToUnitY)
     EXPECT_NEAR(q.w, 0.0f, 1e-6f);
 }
 
-TEST(TrackerRoll, DegreesAboutZ)
+// The roll is the turn about the pointing axis: from gravity (a reading of a remote rolled by r and pitched by p is
+// (sin r cos p, -sin p, cos r cos p)) and after the gyroscopes carried the same turn, whatever the heading.
+TEST(TrackerRoll, TurnAboutThePointingAxis)
 {
+    const Ogre::Vector3 reference(0, 0, 1);
     EXPECT_EQ(trackerRoll(Ogre::Quaternion::IDENTITY), 0.0f);
-    EXPECT_NEAR(trackerRoll(angleAxis(30, Ogre::Vector3::UNIT_Z)), 30.0f, 1e-4f);
-    EXPECT_NEAR(trackerRoll(angleAxis(-120, Ogre::Vector3::UNIT_Z)), -120.0f, 1e-3f);
-    EXPECT_NEAR(trackerRoll(angleAxis(40, Ogre::Vector3::UNIT_X)), 0.0f, 1e-4f) << "pitch is no roll";
+    EXPECT_EQ(trackerRoll(gravityReset(Ogre::Vector3(0, -0.5f, 0.866f), reference)), 0.0f) << "pitch is no roll";
+    EXPECT_EQ(trackerRoll(angleAxis(50, Ogre::Vector3::UNIT_Z)), 0.0f) << "a turn about the vertical is no roll";
+    const struct
+    {
+        float roll, pitch;
+    } cases[] = {{15, 0}, {-40, 0}, {120, 0}, {30, 35}, {-25, -50}};
+    for (const auto& c : cases)
+    {
+        const float r = c.roll * Ogre::Math::fDeg2Rad, p = c.pitch * Ogre::Math::fDeg2Rad;
+        const Ogre::Vector3 reading(std::sin(r) * std::cos(p), -std::sin(p), std::cos(r) * std::cos(p));
+        EXPECT_NEAR(trackerRoll(gravityReset(reading, reference)), c.roll, 1e-3f) << c.roll << ", pitch " << c.pitch;
+    }
+    // Rolled by the gyroscopes from level (the kit's roll rate turns about -Y), then turned about the vertical.
+    const Ogre::Quaternion rolled = gyroStep(Ogre::Quaternion::IDENTITY, 0, 30, 0, 1.0f);
+    EXPECT_NEAR(trackerRoll(rolled), 30.0f, 1e-3f);
+    EXPECT_NEAR(trackerRoll(angleAxis(70, Ogre::Vector3::UNIT_Z) * rolled), 30.0f, 1e-3f);
 }
 
 TEST(GyroStep, NoTimeOrNoRateLeavesOrientation)

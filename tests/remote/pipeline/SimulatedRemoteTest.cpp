@@ -82,12 +82,26 @@ TEST(SimulatedRemote, ReadsAsARealRemote)
     EXPECT_GT(still.dots[0].y, 384) << "the bar above the screen shows in the image's upper half";
 }
 
+// Rolling the remote about its pointing axis while it points at one spot leaves the pointer there.
+TEST(SimulatedRemote, RollWhilePointingLeavesThePointer)
+{
+    for (double roll : {15.0, 40.0, -30.0})
+    {
+        const auto frames = replaySimulated({pose(0, 3, -2, 0), pose(kSettle, 3, -2, 0), pose(kSettle + 1, 3, -2, roll),
+                                             pose(kSettle + 2.5, 3, -2, roll)});
+        const SimulatedFrame& before = frameAt(frames, kSettle);
+        const SimulatedFrame& after = frames.back();
+        EXPECT_NEAR(after.pointerX, before.pointerX, 3) << "rolled " << roll;
+        EXPECT_NEAR(after.pointerY, before.pointerY, 3) << "rolled " << roll;
+    }
+}
+
 // A quick sweep of the pointing direction from the screen's top left to its bottom right (the wrist turning, the
 // MotionPlus at work) takes the pointer there steadily, without going back on the way.
 TEST(SimulatedRemote, SweepCrossesTheScreenToItsCorners)
 {
-    const auto frames = replaySimulated({pose(0, 9, 6.5, 0), pose(kSettle, 9, 6.5, 0),
-                                         pose(kSettle + 0.3, -10.5, -7.5, 0), pose(kSettle + 1.5, -10.5, -7.5, 0)});
+    const auto frames = replaySimulated({pose(0, 9, 6.5, 0), pose(kSettle, 9, 6.5, 0), pose(kSettle + 0.3, -8.5, -6, 0),
+                                         pose(kSettle + 1.5, -8.5, -6, 0)});
     const SimulatedFrame& start = frameAt(frames, kSettle);
     EXPECT_LT(start.pointerX, 60);
     EXPECT_LT(start.pointerY, 60);
@@ -146,17 +160,9 @@ TEST(SimulatedRemote, FastTurnsTurnTheOrientationWithTheRemote)
         const auto frames = replaySimulated({pose(0, 0, 0, 0), pose(kSettle, 0, 0, 0),
                                              pose(kSettle + 0.3, c.yaw, c.pitch, c.roll, raised),
                                              pose(kSettle + 1, c.yaw, c.pitch, c.roll, raised)});
-        Ogre::Vector3 program = Ogre::Vector3::ZERO, truth = Ogre::Vector3::ZERO;
-        for (std::size_t i = 1; i < frames.size(); ++i)
-        {
-            // Both frames stepped by the gyroscopes: no gravity reset at the start of this one.
-            if (!frames[i].gyroStepped || !frames[i - 1].gyroStepped)
-                continue;
-            program += turnVector(frames[i - 1].world.Inverse() * frames[i].world);
-            truth += turnVector(toOgre(frames[i - 1].truth.toWorld).Inverse() * toOgre(frames[i].truth.toWorld));
-        }
-        EXPECT_GT(truth.length(), 15) << c.what << ": the gyroscopes carried too little of the turn to judge";
-        EXPECT_LT((program - truth).length(), 0.15 * truth.length())
-            << c.what << ": the remote turned by " << truth << " degrees, the program by " << program;
+        const GyroTurns turns = gyroTurns(frames);
+        EXPECT_GT(turns.truth.length(), 15) << c.what << ": the gyroscopes carried too little of the turn to judge";
+        EXPECT_LT((turns.program - turns.truth).length(), 0.15 * turns.truth.length())
+            << c.what << ": the remote turned by " << turns.truth << " degrees, the program by " << turns.program;
     }
 }
