@@ -25,10 +25,12 @@ Ogre::Vector3 throwForce(Ogre::Real mass, const Ogre::Vector3& handAcceleration)
     return heldPushForce(mass, handAcceleration, false) * kThrowFactor;
 }
 
-Ogre::Vector3 throwSpin(float pitchRate, float rollRate, float yawRate)
+Ogre::Vector3 throwSpin(const Ogre::Quaternion& worldOrientation, float pitchRate, float rollRate, float yawRate)
 {
+    // The kit's rates turn the remote about its negative axes (the orientation's gyroscope step): negated, they are
+    // the remote's angular velocity in its own axes, which its world orientation turns into the room's.
     const float toRadians = Ogre::Math::PI / 180.0f;
-    return Ogre::Vector3(pitchRate, rollRate, yawRate) * toRadians;
+    return worldOrientation * (Ogre::Vector3(-pitchRate, -rollRate, -yawRate) * toRadians);
 }
 
 Hand::Hand(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world, Ogre::RaySceneQuery* rayQuery,
@@ -86,7 +88,8 @@ void Hand::releaseWithThrow()
         body->setTorque(Ogre::Vector3::ZERO);
         body->setAffectedByGravity(true);
         if (mFollows.motionPlusEnabled)
-            body->setAngularVelocity(throwSpin(mFollows.pitchRate, mFollows.rollRate, mFollows.yawRate));
+            body->setAngularVelocity(
+                throwSpin(mFollows.worldOrientation, mFollows.pitchRate, mFollows.rollRate, mFollows.yawRate));
         body->setForce(throwForce(body->getMass().getMassValue(), mFollows.handAcceleration));
         body->wake();
     }

@@ -37,9 +37,9 @@ constexpr float kThrowFactor = 1000.0f;
 /// The force a released object is thrown with: the contact push of a held object of that mass (`heldPushForce`,
 /// held body first) times kThrowFactor, rounded to single precision after each multiplication.
 Ogre::Vector3 throwForce(Ogre::Real mass, const Ogre::Vector3& handAcceleration);
-/// The spin a released object takes from the MotionPlus rates (degrees per second): radians per second about x from
-/// pitch, y from roll, z from yaw.
-Ogre::Vector3 throwSpin(float pitchRate, float rollRate, float yawRate);
+/// The spin a released object takes from the MotionPlus rates (degrees per second, the kit's sense) and the remote's
+/// world orientation: the remote's own angular velocity turned into world axes, radians per second.
+Ogre::Vector3 throwSpin(const Ogre::Quaternion& worldOrientation, float pitchRate, float rollRate, float yawRate);
 
 /// What the hand follows, as the remote's work leaves it at the moment of use.
 struct HandFollows

@@ -166,7 +166,7 @@ struct HandFixture : ::testing::Test
 
 } // namespace
 
-TEST(ThrowRule, ForceIsTheContactPushAThousandTimesOverAndSpinIsInRadians)
+TEST(ThrowRule, ForceIsTheContactPushAThousandTimesOver)
 {
     struct Case
     {
@@ -185,10 +185,6 @@ TEST(ThrowRule, ForceIsTheContactPushAThousandTimesOverAndSpinIsInRadians)
         }
         EXPECT_EQ(force, heldPushForce(c.mass, c.accel, false) * 1000.0f);
     }
-    const Ogre::Vector3 spin = throwSpin(90, -180, 45); // pitch, roll, yaw
-    EXPECT_FLOAT_EQ(spin.x, Ogre::Math::PI / 2);
-    EXPECT_FLOAT_EQ(spin.y, -Ogre::Math::PI);
-    EXPECT_FLOAT_EQ(spin.z, Ogre::Math::PI / 4);
 }
 
 TEST_F(HandFixture, BOverEmptySpaceOnlyClicksTheGui)
@@ -296,10 +292,13 @@ TEST_F(HandFixture, ReleaseWithMotionPlusSpinsTheObjectAtTheRemotesTurnRates)
     ASSERT_EQ(hand->heldNode(), ball.mNode);
     frame(0, {0, 0, 1}, rates);
     frame(RemoteButtonB, {0, 0, 1}, rates);
+    // Face up, pointing at the screen, the camera unturned: the kit's rates turn the remote about its negative axes,
+    // pitch about its -x (the room's +x), yaw about its -z (the room's -y), roll about its -y (the room's -z).
     const Ogre::Vector3 spin = ball.mBody->getAngularVelocity();
-    EXPECT_FLOAT_EQ(spin.x, 60 * Ogre::Math::PI / 180) << "x from pitch";
-    EXPECT_FLOAT_EQ(spin.y, -90 * Ogre::Math::PI / 180) << "y from roll";
-    EXPECT_FLOAT_EQ(spin.z, 30 * Ogre::Math::PI / 180) << "z from yaw";
+    const float toRadians = Ogre::Math::PI / 180;
+    EXPECT_NEAR(spin.x, 60 * toRadians, 1e-5f) << "x from pitch";
+    EXPECT_NEAR(spin.y, -30 * toRadians, 1e-5f) << "y from yaw";
+    EXPECT_NEAR(spin.z, 90 * toRadians, 1e-5f) << "z from roll";
 }
 
 TEST_F(HandFixture, PickingTakesOnlyTheNearestObjectAlongTheRay)

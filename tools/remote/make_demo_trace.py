@@ -430,7 +430,9 @@ def choreograph(width, height, frame_time, gui, extra_objects=()):
     c.reach(RESTING_SEPARATION, 0.5)
     carry(camera, chair, (box_on_floor[0] - PUSH_PAST, THROW_FROM_Y, 0.0), 0.8)
     flick = c.now + 0.12
-    c.pulse(THROW_ACCEL, rates=(120.0, -90.0, 60.0), width=0.07, at=flick)
+    # The wrist turns the nose down and to the left and the left side down (the kit's yaw, pitch, roll are the
+    # negated right-handed turns about the remote's z, x, y): the chair spins about the room's -x, +y and +z.
+    c.pulse(THROW_ACCEL, rates=(-60.0, -90.0, -120.0), width=0.07, at=flick)
     c.now = flick - 0.02
     c.press("B", seconds=0.1, gap=0.1)
     c.hold(0.6)
@@ -491,16 +493,9 @@ def buttons_at(c, t):
 
 
 def tracker_roll(accel):
-    """The roll the program's tracker cancels for a remote at rest reading this acceleration: the roll (about z) of
-    the turn from the reading to the remote's z axis, in radians."""
-    v0 = normalise(accel)
-    d = v0[2]
-    if d >= 1.0:
-        return 0.0
-    c = cross(v0, (0.0, 0.0, 1.0))
-    s = math.sqrt((1 + d) * 2)
-    w, x, y, z = s / 2, c[0] / s, c[1] / s, c[2] / s
-    return math.atan2(2 * x * y + 2 * w * z, 1 - 2 * (y * y + z * z))
+    """The roll the program's tracker cancels for a remote at rest reading this acceleration: its turn about the
+    pointing axis (the remote's y), in radians."""
+    return math.atan2(accel[0], accel[2])
 
 
 def camera_dots(pointer, roll, separation, width, height, rng):
