@@ -13,10 +13,12 @@ bool irSlotVisible(const xwii_event_abs& slot)
 
 void motionPlusKitRates(const xwii_event_abs& driver, float rates[3])
 {
-    // The driver's x y z are yaw, roll, pitch.
-    rates[0] = static_cast<float>(driver.x) / kMotionPlusUnitsPerDegree; // yaw
-    rates[1] = static_cast<float>(driver.z) / kMotionPlusUnitsPerDegree; // pitch
-    rates[2] = static_cast<float>(driver.y) / kMotionPlusUnitsPerDegree; // roll
+    // The driver's x y z are yaw, roll, pitch, right-handed about the remote's accelerometer axes z, y, x. The kit's
+    // turn the orientation about the negative axes (the gyroscope step): negated here, a turn of the hand turns the
+    // held object the same way.
+    rates[0] = -static_cast<float>(driver.x) / kMotionPlusUnitsPerDegree; // yaw
+    rates[1] = -static_cast<float>(driver.z) / kMotionPlusUnitsPerDegree; // pitch
+    rates[2] = -static_cast<float>(driver.y) / kMotionPlusUnitsPerDegree; // roll
 }
 
 DeviceEventKind translateDeviceEvent(const xwii_event& event, RemoteReport& report, float rawRates[3],

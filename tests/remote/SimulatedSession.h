@@ -5,6 +5,7 @@
 // what the program made of the remote beside what the remote really did.
 
 #include "remote/pipeline/RemotePipeline.h"
+#include "remote/trace/RemoteReplay.h"
 #include "remote/trace/ReplaySource.h"
 #include "tools/remote/RemoteSimulator.h"
 
@@ -29,8 +30,10 @@ struct SimulatedFrame
     remotesim::Sample truth;                        ///< the remote's last report at or before the frame's end
 };
 
-/// Plays `trace` (what the kit receives) through the pipeline; `samples` are the simulated remote's reports behind it.
-inline std::vector<SimulatedFrame> replayWithTruth(std::istream& trace, const std::vector<remotesim::Sample>& samples,
+/// Plays a recording of the simulated remote (a trace or a device recording) through the pipeline; `samples` are the
+/// remote's reports behind it.
+inline std::vector<SimulatedFrame> replayWithTruth(std::shared_ptr<RemoteReplay> replay,
+                                                   const std::vector<remotesim::Sample>& samples,
                                                    double frameTime = 1.0 / 60)
 {
     struct : TextSink
@@ -45,7 +48,6 @@ inline std::vector<SimulatedFrame> replayWithTruth(std::istream& trace, const st
     } gui;
     NoGrabActions grabbing;
 
-    auto replay = std::make_shared<TraceReplay>(parseTrace(trace, "simulated"), false);
     RemotePipeline pipeline([replay] { return std::make_unique<wiimote>(replay->makeSource()); }, text, gui,
                             [] { return false; });
     pipeline.connectRemote(1024, 768);
@@ -88,7 +90,7 @@ inline std::vector<SimulatedFrame> replaySimulated(const std::vector<remotesim::
     const std::vector<remotesim::Sample> samples = remotesim::simulate(keys, desk);
     std::stringstream trace;
     remotesim::writeTrace(trace, samples, desk);
-    return replayWithTruth(trace, samples, frameTime);
+    return replayWithTruth(std::make_shared<TraceReplay>(parseTrace(trace, "simulated"), false), samples, frameTime);
 }
 
 /// How far the program's orientation turned, and how far the remote did, over the frames in which the gyroscopes

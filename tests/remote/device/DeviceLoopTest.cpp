@@ -253,12 +253,12 @@ TEST(DeviceLoopTest, ReopenedMotionPlusZeroesItsRates)
     double t = 50.0;
     const int bias = 120; // raw units at rest
     enableMotionPlus(rig, t, bias);
-    // Turning at 50 degrees per second about the yaw axis.
+    // Turning at 50 degrees per second about the yaw axis (the kit's -50).
     const int turning = bias + static_cast<int>(50 * kMotionPlusUnitsPerDegree);
     for (int i = 0; i < 5; ++i, t += 0.01)
         rig.driver->push(motionPlusAt(t, turning, bias, bias));
     ASSERT_TRUE(rig.sink.waitFor(
-        [&] { return !rig.sink.reports.empty() && std::fabs(rig.sink.reports.back().motionPlus[0] - 50) < 0.1f; }));
+        [&] { return !rig.sink.reports.empty() && std::fabs(rig.sink.reports.back().motionPlus[0] + 50) < 0.1f; }));
     std::size_t before;
     {
         std::lock_guard<std::mutex> lock(rig.sink.mutex);
@@ -505,7 +505,7 @@ TEST(DeviceLoopTest, MotionPlusRatesAreZeroedWhenTheSamplesStop)
         [&]
         {
             for (std::size_t i = 0; i < rig.sink.reports.size(); ++i)
-                if (std::fabs(rig.sink.reports[i].motionPlus[0] - 50) < 0.1f)
+                if (std::fabs(rig.sink.reports[i].motionPlus[0] + 50) < 0.1f)
                     turned = i;
             return turned != 0;
         }));

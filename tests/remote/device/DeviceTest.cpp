@@ -123,9 +123,10 @@ TEST(DeviceTranslation, MotionPlusAxesAndUnits)
     const xwii_event event = absEvent(XWII_EVENT_MOTION_PLUS, {{1676, -838, 16756}});
     EXPECT_EQ(translateDeviceEvent(event, report, raw), DeviceEventKind::MotionPlus);
     EXPECT_FALSE(report.hasMotionPlus) << "rates go through the bias first";
-    EXPECT_NEAR(raw[0], 10.0f, 0.01f);  // yaw from x
-    EXPECT_NEAR(raw[1], 100.0f, 0.01f); // pitch from z
-    EXPECT_NEAR(raw[2], -5.0f, 0.01f);  // roll from y
+    // Right-handed rates about the remote's axes in, the kit's sense (negated) out.
+    EXPECT_NEAR(raw[0], -10.0f, 0.01f);  // yaw from x
+    EXPECT_NEAR(raw[1], -100.0f, 0.01f); // pitch from z
+    EXPECT_NEAR(raw[2], 5.0f, 0.01f);    // roll from y
 
     xwii_event watch;
     std::memset(&watch, 0, sizeof watch);

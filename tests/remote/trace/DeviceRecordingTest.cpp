@@ -202,7 +202,7 @@ TEST(DeviceRecordingReplayTest, ARecordingPlaysThroughTheDeviceLayer)
         EXPECT_NEAR(rate, 0.0f, 0.01f) << "the bias is taken off";
     const RemoteReport* turning = reportAt(reports, 1.8);
     ASSERT_NE(turning, nullptr);
-    EXPECT_NEAR(turning->motionPlus[0], 10.0f, 0.01f) << "yaw";
+    EXPECT_NEAR(turning->motionPlus[0], -10.0f, 0.01f) << "yaw, right-handed in the driver, the kit's sense here";
     EXPECT_NEAR(turning->motionPlus[1], 0.0f, 0.01f) << "pitch";
     EXPECT_NEAR(turning->motionPlus[2], 0.0f, 0.01f) << "roll";
 }
