@@ -227,7 +227,7 @@ std::string calibrationPath(const std::string& folder, const std::string& addres
     return folder + "/remote-" + name + ".calibration";
 }
 
-std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& path, std::string& error)
+std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& path, std::string& error, int* gyroSign)
 {
     error.clear();
     std::ifstream in(path);
@@ -245,6 +245,11 @@ std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& pa
         const auto version = file.is_object() ? file.find("zelvane-accel-calibration") : file.end();
         if (!file.is_object() || version == file.end() || !version->is_number() || *version != 1)
             throw std::runtime_error("not a calibration file of version 1");
+        const auto sign = file.find("gyroSign");
+        if (sign != file.end() && (!sign->is_number() || (*sign != 1 && *sign != -1)))
+            throw std::runtime_error("gyroSign must be 1 or -1");
+        if (gyroSign)
+            *gyroSign = sign == file.end() || *sign == 1 ? 1 : -1;
         for (const nlohmann::json& item : file.at("poses"))
         {
             AccelCalibrationLearner::Pose pose;
@@ -277,7 +282,7 @@ std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& pa
 
 bool saveCalibration(const std::string& path, const std::string& address,
                      const std::vector<AccelCalibrationLearner::Pose>& poses, const AccelCalibration& calibration,
-                     std::string& error)
+                     std::string& error, int gyroSign)
 {
     std::error_code ec;
     const std::filesystem::path file(path);
@@ -296,6 +301,7 @@ bool saveCalibration(const std::string& path, const std::string& address,
     for (const AccelCalibrationLearner::Pose& pose : poses)
         list.push_back({{"counts", {pose.counts[0], pose.counts[1], pose.counts[2]}}, {"weight", pose.weight}});
     json["poses"] = list;
+    json["gyroSign"] = gyroSign < 0 ? -1 : 1;
     // Replaced whole, so that a crash never leaves half a file.
     error = replaceFileAtomically(path, json.dump(1) + "\n");
     return error.empty();

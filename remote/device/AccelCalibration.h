@@ -60,12 +60,14 @@ AccelCalibration fitAccelCalibration(const std::vector<AccelCalibrationLearner::
 /// A remote's calibration file in `folder` (one per Bluetooth address).
 std::string calibrationPath(const std::string& folder, const std::string& address);
 
-/// Reads the poses kept for a remote. An absent file gives no poses and no error; an unreadable or corrupt one
-/// gives no poses and a message in `error`.
-std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& path, std::string& error);
+/// Reads the poses kept for a remote, and into `gyroSign` (when given) the sense of its MotionPlus (1 when the file
+/// has none). An absent file gives no poses and no error; an unreadable or corrupt one gives no poses and a message
+/// in `error`.
+std::vector<AccelCalibrationLearner::Pose> loadCalibration(const std::string& path, std::string& error,
+                                                           int* gyroSign = nullptr);
 
-/// Writes the poses and the calibration fitted to them, creating the folder, and replaces the file whole
-/// (replaceFileAtomically); false with a message on failure.
+/// Writes the poses, the calibration fitted to them and the MotionPlus's sense, creating the folder, and replaces the
+/// file whole (replaceFileAtomically); false with a message on failure.
 bool saveCalibration(const std::string& path, const std::string& address,
                      const std::vector<AccelCalibrationLearner::Pose>& poses, const AccelCalibration& calibration,
-                     std::string& error);
+                     std::string& error, int gyroSign = 1);

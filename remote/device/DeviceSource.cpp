@@ -140,6 +140,7 @@ struct DeviceSource::Helper
         std::string address;
         std::vector<AccelCalibrationLearner::Pose> poses;
         AccelCalibration calibration;
+        int gyroSign = 1;
     };
 
     std::shared_ptr<XwiiBus> bus;
@@ -263,7 +264,8 @@ struct DeviceSource::Helper
             saves.pop_front();
             lock.unlock();
             std::string message;
-            const bool saved = saveCalibration(job.path, job.address, job.poses, job.calibration, message);
+            const bool saved =
+                saveCalibration(job.path, job.address, job.poses, job.calibration, message, job.gyroSign);
             lock.lock();
             if (!saved && !saveWarned)
             {
@@ -623,16 +625,20 @@ void DeviceSource::loadStoredCalibration()
     mAddress = mDevice->address();
     mCalibrationFile.clear();
     std::vector<AccelCalibrationLearner::Pose> poses;
+    int gyroSign = 1;
     if (!mCalibrationFolder.empty() && !mAddress.empty())
     {
         mCalibrationFile = calibrationPath(mCalibrationFolder, mAddress);
         std::string error;
-        poses = ::loadCalibration(mCalibrationFile, error);
+        poses = ::loadCalibration(mCalibrationFile, error, &gyroSign);
         if (!error.empty())
             std::fprintf(stderr, "zelvane: %s; the accelerometer calibration is learnt anew\n", error.c_str());
     }
     mLearner = AccelCalibrationLearner();
     mLearner.setPoses(std::move(poses));
+    // Another remote may connect: its MotionPlus's sense is its own.
+    mGyroSign = GyroSignCheck();
+    mGyroSign.setSign(gyroSign);
     mAssembler.setCalibration(mLearner.calibration());
 }
 
@@ -643,7 +649,7 @@ void DeviceSource::learnCalibration(const xwii_event& event, double time)
         return;
     mAssembler.setCalibration(mLearner.calibration());
     if (!mCalibrationFile.empty())
-        mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration()});
+        mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
 }
 
 void DeviceSource::notice(const std::string& panel, const std::string& log)
@@ -943,7 +949,15 @@ void DeviceSource::checkOverflow(const xwii_event& event)
 void DeviceSource::deliver()
 {
     for (const RemoteReport& report : mClosed)
+    {
+        if (report.hasMotionPlus && mMotionPlusRatesLive && mGyroSign.add(report.t, report.accel, report.motionPlus))
+        {
+            std::fprintf(stderr, "Zelvane: remote gyroscope sign corrected\n");
+            if (!mCalibrationFile.empty())
+                mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
+        }
         mSink->remoteReport(report);
+    }
     mClosed.clear();
 }
 
@@ -980,6 +994,8 @@ void DeviceSource::process(const xwii_event& input, double time, double received
             }
             float rates[3];
             mBias.correct(raw, rates);
+            for (float& rate : rates)
+                rate *= static_cast<float>(mGyroSign.sign());
             mAssembler.setMotionPlusRates(rates);
             mMotionPlusRatesLive = true;
         }

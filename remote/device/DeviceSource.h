@@ -5,6 +5,7 @@
 #include "remote/device/AccelCalibration.h"
 #include "remote/device/DeviceEventObserver.h"
 #include "remote/device/DeviceReport.h"
+#include "remote/device/GyroSign.h"
 #include "remote/device/RumblePulse.h"
 #include "remote/device/XwiiDevice.h"
 #include "remote/kit/RemoteSource.h"
@@ -231,6 +232,7 @@ private:
     long long mLastStamp[2] = {-1, -1}; ///< accelerometer and IR: the driver's stamp of the last event (us)
     bool mOverflowTold = false;
     MotionPlusBias mBias;
+    GyroSignCheck mGyroSign; ///< the MotionPlus's sense, kept beside the accelerometer's calibration
     DeviceReportAssembler mAssembler;
     AxisSeed mAccelSeed;
     AxisSeed mIrSeed;
