@@ -20,6 +20,8 @@
 #include <OgreWindowEventUtilities.h>
 
 const char* const kRenderSystemName = "OpenGL Rendering Subsystem";
+/// The window's own icon, in the run folder's media.
+const char* const kWindowIconFile = "Media/Gui/zelvane-icon.png";
 
 namespace
 {
@@ -102,6 +104,8 @@ bool ExampleApplication::setup()
     // 5. Render window
     mWindow = mRoot->initialise(true, "OGRE Render Window");
     setWindowClass(mWindow, "zelvane");
+    if (!setWindowIcon(mWindow, kWindowIconFile))
+        mLogManager->logMessage(std::string("Zelvane: no window icon: cannot read ") + kWindowIconFile);
     OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);
     mMessagePump = new WindowMessagePump();
     mRoot->addFrameListener(mMessagePump);

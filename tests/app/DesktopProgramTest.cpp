@@ -221,3 +221,18 @@ TEST_F(DesktopProgramTest, ASettingsErrorShowsInABox)
         << app->standardError();
     EXPECT_FALSE(fs::exists(work / "Ogre.log"));
 }
+
+// The window carries its own icon (_NET_WM_ICON), for task bars and window switchers that show it.
+TEST_F(DesktopProgramTest, TheWindowCarriesItsIcon)
+{
+    auto app = start({}, {"--mouse"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+    const std::string command = "DISPLAY=" + x.display() + " xprop -id " + std::to_string(window) +
+                                " _NET_WM_ICON > '" + (work / "icon.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_NE(readTextFile(work / "icon.txt").find("Icon (48 x 48)"), std::string::npos)
+        << readTextFile(work / "icon.txt").substr(0, 200);
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+}
