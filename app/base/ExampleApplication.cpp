@@ -4,6 +4,7 @@
 #include "app/base/ExampleFrameListener.h"
 #include "app/base/ResourceConfig.h"
 #include "app/base/WindowClass.h"
+#include "desktop/Dialog.h"
 
 #include <OgreBitesConfigDialog.h>
 #include <OgreCamera.h>
@@ -54,6 +55,7 @@ ExampleApplication::~ExampleApplication()
     mMessagePump = nullptr;
     if (mWindow)
         OgreBites::WindowEventUtilities::_removeRenderWindow(mWindow);
+    setDialogOwner(0);
     delete mOverlaySystem;
     mOverlaySystem = nullptr;
     delete mRoot;
@@ -104,6 +106,10 @@ bool ExampleApplication::setup()
     // 5. Render window
     mWindow = mRoot->initialise(true, "OGRE Render Window");
     setWindowClass(mWindow, "zelvane");
+    // Questions and error boxes stay with the window.
+    unsigned long windowHandle = 0;
+    mWindow->getCustomAttribute("WINDOW", &windowHandle);
+    setDialogOwner(windowHandle);
     if (!setWindowIcon(mWindow, kWindowIconFile))
         mLogManager->logMessage(std::string("Zelvane: no window icon: cannot read ") + kWindowIconFile);
     OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);
