@@ -100,6 +100,9 @@ bool ExampleApplication::setup()
                     "ExampleApplication::setup");
     mRoot->setRenderSystem(renderSystem);
     renderSystem->setConfigOption("Full Screen", "No");
+    // An idle room need not draw faster than the screen shows.
+    renderSystem->setConfigOption("VSync", mVerticalSync ? "Yes" : "No");
+    mLogManager->logMessage(std::string("Zelvane: vertical sync ") + (mVerticalSync ? "on" : "off"));
     // The GL render system's default mode is the whole screen, too big for a window.
     renderSystem->setConfigOption("Video Mode", "1024 x 768");
 

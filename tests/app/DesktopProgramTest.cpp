@@ -248,3 +248,20 @@ TEST_F(DesktopProgramTest, TheWindowCarriesItsIcon)
     EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
 }
+
+// Frames wait for the screen's refresh unless ZELVANE_VSYNC=0 (as the figures run) says not to.
+TEST_F(DesktopProgramTest, VerticalSyncIsOnUnlessSwitchedOff)
+{
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "default" : "ZELVANE_VSYNC=0");
+        fs::remove(work / "Ogre.log");
+        auto app = start(on ? std::vector<std::string>{} : std::vector<std::string>{"ZELVANE_VSYNC=0"}, {"--mouse"});
+        const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+        ASSERT_NE(window, 0u) << app->standardError();
+        ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+        EXPECT_NE(log().find(on ? "Zelvane: vertical sync on" : "Zelvane: vertical sync off"), std::string::npos);
+        EXPECT_NE(log().find(on ? "vsync=Yes" : "vsync=No"), std::string::npos);
+        EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    }
+}
