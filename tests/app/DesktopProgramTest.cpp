@@ -193,7 +193,8 @@ TEST_F(DesktopProgramTest, TheMenusRoomIsKeptInTheUserFolder)
     const std::string xdg = "XDG_DATA_HOME=" + data.string();
     {
         SCOPED_TRACE("first start from the menu: a chair added");
-        auto app = start({xdg}, {"--keep-room", "--mouse"});
+        // On the frame clock: a click waits for the pointer a number of frames, however busy the machine.
+        auto app = start({xdg, "ZELVANE_FRAME_TIME=0.0166667"}, {"--keep-room", "--mouse"});
         const unsigned long window = x.waitForWindow(kWindowTitle, 30);
         ASSERT_NE(window, 0u) << app->standardError();
         x.focus(window);
