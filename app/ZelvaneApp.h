@@ -41,7 +41,11 @@ public:
     ~ZelvaneApp() override;
 
     /// The settings of this run, read in the entry function; set before `run`.
-    void setSettings(Settings settings) { mSettings = std::move(settings); }
+    void setSettings(Settings settings)
+    {
+        mVerticalSync = settings.verticalSync;
+        mSettings = std::move(settings);
+    }
 
     /// Makes the chosen remote (a trace that cannot be read or written is an error before anything opens), sets up,
     /// and runs the render loop unless the person cancelled the question for the remote; then writes the room

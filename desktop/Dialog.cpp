@@ -22,6 +22,27 @@
 
 namespace
 {
+std::atomic<unsigned long> gOwner{0};
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+/// The owner window, when it is still there: a dialog must not fail on a window that has just gone.
+::Window existingOwner(Display* display)
+{
+    const ::Window owner = gOwner.load();
+    if (owner == 0 || display == nullptr)
+        return 0;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    XWindowAttributes attributes;
+    const Status found = XGetWindowAttributes(display, owner, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found != 0 ? owner : 0;
+}
+
 bool set(const char* variable)
 {
     const char* value = std::getenv(variable);
@@ -48,13 +69,26 @@ DialogOutcome showSdlDialog(DialogKind kind, const std::string& title, const std
     box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
+    // SDL makes its box transient for the window it is given: the owner, wrapped for SDL (in the dialog's own
+    // process, so nothing of it reaches the program).
+    SDL_Window* owner = nullptr;
+    if (Display* display = XOpenDisplay(nullptr))
+    {
+        const ::Window window = existingOwner(display);
+        XCloseDisplay(display);
+        if (window != 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            owner = SDL_CreateWindowFrom(reinterpret_cast<void*>(window));
+    }
+    box.window = owner;
     DialogOutcome outcome;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-    {
+    const int shown = SDL_ShowMessageBox(&box, &pressed);
+    if (shown != 0)
         outcome.problem = SDL_GetError();
+    if (owner != nullptr)
+        SDL_DestroyWindow(owner); // the wrapper only: a foreign window stays
+    if (shown != 0)
         return outcome;
-    }
     outcome.shown = true;
     outcome.button = pressed;
     return outcome;
@@ -120,6 +154,8 @@ public:
         hints->min_height = hints->max_height = mHeight;
         XSetWMNormalHints(mDisplay, mWindow, hints);
         XFree(hints);
+        if (const ::Window owner = existingOwner(mDisplay))
+            XSetTransientForHint(mDisplay, mWindow, owner);
         mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(mDisplay, mWindow, &mDeleteWindow, 1);
         XSelectInput(mDisplay, mWindow, ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
@@ -365,9 +401,44 @@ void endChild(pid_t child)
 }
 } // namespace
 
+std::string wrapDialogText(const std::string& text, std::size_t columns)
+{
+    std::string wrapped;
+    std::istringstream lines(text);
+    bool firstLine = true;
+    for (std::string line; std::getline(lines, line); firstLine = false)
+    {
+        if (!firstLine)
+            wrapped += '\n';
+        std::istringstream words(line);
+        std::size_t width = 0;
+        for (std::string word; words >> word;)
+        {
+            if (width > 0 && width + 1 + word.size() > columns)
+            {
+                wrapped += '\n';
+                width = 0;
+            }
+            else if (width > 0)
+            {
+                wrapped += ' ';
+                ++width;
+            }
+            wrapped += word;
+            width += word.size();
+        }
+    }
+    return wrapped;
+}
+
 bool haveDisplay()
 {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+void setDialogOwner(unsigned long window)
+{
+    gOwner.store(window);
 }
 
 void setDialogStopCheck(bool (*check)())
@@ -375,11 +446,12 @@ void setDialogStopCheck(bool (*check)())
     gStopRequested.store(check);
 }
 
-DialogOutcome showDialog(DialogKind kind, const std::string& title, const std::string& text,
+DialogOutcome showDialog(DialogKind kind, const std::string& title, const std::string& unwrapped,
                          const std::vector<DialogButton>& buttons)
 {
     if (stopRequested())
         return stoppedOutcome(buttons);
+    const std::string text = wrapDialogText(unwrapped, kDialogColumns);
     int answer[2];
     if (pipe2(answer, O_CLOEXEC) != 0)
         return showHere(kind, title, text, buttons);

@@ -2,6 +2,7 @@
 
 // Modal message boxes on the desktop, for the program's few questions and fatal errors.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,24 @@ struct DialogOutcome
     std::string problem;
 };
 
-/// Shows a modal box and waits for a button. SDL's message box comes first; where it cannot show (an X server
-/// without the fonts it asks for, no dialog helper on Wayland) a plain X11 box drawn with the "fixed" font, which
-/// every X server has built in, takes its place. The box runs in a child process of its own, so that the wait can
-/// end when the stop check (below) says so: the child and its box are ended then.
+/// Shows a modal box and waits for a button; the text is wrapped to kDialogColumns. SDL's message box comes first;
+/// where it cannot show (an X server without the fonts it asks for, no dialog helper on Wayland) a plain X11 box drawn
+/// with the "fixed" font, which every X server has built in, takes its place. The box runs in a child process of its
+/// own, so that the wait can end when the stop check (below) says so: the child and its box are ended then.
 DialogOutcome showDialog(DialogKind kind, const std::string& title, const std::string& text,
                          const std::vector<DialogButton>& buttons);
+
+/// `text` with each line longer than `columns` characters broken at its spaces (a word longer than a line stays
+/// whole, on a line of its own), so that no box grows wider than a window or the screen. Line breaks of the text
+/// stay where they are.
+std::string wrapDialogText(const std::string& text, std::size_t columns);
+
+/// Columns a dialog's text is wrapped to.
+constexpr std::size_t kDialogColumns = 72;
+
+/// Makes every dialog from now on transient for the X11 window `window` (the program's main window), so that the
+/// window manager keeps it above that window and with it; 0: no owner (before the window opens, after it is gone).
+void setDialogOwner(unsigned long window);
 
 /// Makes every dialog ask `stopRequested` while it waits (and before it opens), and close unanswered once it holds:
 /// the program's stop signals (SIGINT, SIGTERM) must end it with a question open. Null: dialogs wait for an answer.

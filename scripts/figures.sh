@@ -31,7 +31,7 @@ cd "$work"
 # The trace lasts about 12,500 frames; the session ends by itself three seconds of session time after its last report,
 # and the figures are written as it ends.
 end_at=$(awk -F'[:,]' '/^\{"t"/ { t = $2 } END { print t + 3 }' figures.trace)
-ZELVANE_REMOTE=replay:figures.trace ZELVANE_FRAME_TIME=0.0166666667 ZELVANE_FRAME_STATS=1 ZELVANE_END_AT="$end_at" \
+ZELVANE_REMOTE=replay:figures.trace ZELVANE_FRAME_TIME=0.0166666667 ZELVANE_FRAME_STATS=1 ZELVANE_VSYNC=0 ZELVANE_END_AT="$end_at" \
     "$run_dir/zelvane"
 echo "Room objects at the end: $(grep -c 'Zelvane: object ' Ogre.log)"
 grep -F "Zelvane: frame stats" Ogre.log | sed 's/^[0-9:]* Zelvane: //'

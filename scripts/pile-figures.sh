@@ -44,7 +44,7 @@ for n in "${counts[@]}"; do
     tools/remote/make_demo_trace.py --pile "$n" --out "$folder/pile.trace"
     settled=$(sed -n 's/^# moment \([0-9.]*\) settled$/\1/p' "$folder/pile.trace")
     (cd "$folder" && ZELVANE_REMOTE=replay:pile.trace ZELVANE_FRAME_TIME=0.0166666667 ZELVANE_FRAME_STATS=1 \
-        exec "$run_dir/zelvane" >/dev/null 2>&1) &
+        ZELVANE_VSYNC=0 exec "$run_dir/zelvane" >/dev/null 2>&1) &
     app=$!
     # The session's clock runs with the frames: stop once its frames have passed the settled moment.
     frames=$(python3 -c "import math; print(math.ceil($settled * 60))")

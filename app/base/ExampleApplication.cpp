@@ -4,6 +4,7 @@
 #include "app/base/ExampleFrameListener.h"
 #include "app/base/ResourceConfig.h"
 #include "app/base/WindowClass.h"
+#include "desktop/Dialog.h"
 
 #include <OgreBitesConfigDialog.h>
 #include <OgreCamera.h>
@@ -20,6 +21,8 @@
 #include <OgreWindowEventUtilities.h>
 
 const char* const kRenderSystemName = "OpenGL Rendering Subsystem";
+/// The window's own icon, in the run folder's media.
+const char* const kWindowIconFile = "Media/Gui/zelvane-icon.png";
 
 namespace
 {
@@ -52,6 +55,7 @@ ExampleApplication::~ExampleApplication()
     mMessagePump = nullptr;
     if (mWindow)
         OgreBites::WindowEventUtilities::_removeRenderWindow(mWindow);
+    setDialogOwner(0);
     delete mOverlaySystem;
     mOverlaySystem = nullptr;
     delete mRoot;
@@ -96,12 +100,21 @@ bool ExampleApplication::setup()
                     "ExampleApplication::setup");
     mRoot->setRenderSystem(renderSystem);
     renderSystem->setConfigOption("Full Screen", "No");
+    // An idle room need not draw faster than the screen shows.
+    renderSystem->setConfigOption("VSync", mVerticalSync ? "Yes" : "No");
+    mLogManager->logMessage(std::string("Zelvane: vertical sync ") + (mVerticalSync ? "on" : "off"));
     // The GL render system's default mode is the whole screen, too big for a window.
     renderSystem->setConfigOption("Video Mode", "1024 x 768");
 
     // 5. Render window
     mWindow = mRoot->initialise(true, "OGRE Render Window");
     setWindowClass(mWindow, "zelvane");
+    // Questions and error boxes stay with the window.
+    unsigned long windowHandle = 0;
+    mWindow->getCustomAttribute("WINDOW", &windowHandle);
+    setDialogOwner(windowHandle);
+    if (!setWindowIcon(mWindow, kWindowIconFile))
+        mLogManager->logMessage(std::string("Zelvane: no window icon: cannot read ") + kWindowIconFile);
     OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);
     mMessagePump = new WindowMessagePump();
     mRoot->addFrameListener(mMessagePump);

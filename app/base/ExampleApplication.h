@@ -25,6 +25,8 @@ public:
 
     /// Lines written to the engine's log as soon as it exists: where the program runs and reads its data.
     std::vector<std::string> mStartNotes;
+    /// The window's frames wait for the screen's refresh (where the driver offers it); set before `run`.
+    bool mVerticalSync = true;
 
 protected:
     /// The start-up sequence; always true.

@@ -63,6 +63,17 @@ bool parsePace(const char* value, bool byDefault)
                                 " is not understood; give 1 to hold the frame clock to real time, or 0 not to");
 }
 
+bool parseVerticalSync(const char* value)
+{
+    if (value == nullptr || *value == '\0')
+        return true;
+    const std::string text = value;
+    if (text == "1" || text == "0")
+        return text == "1";
+    throw std::invalid_argument("ZELVANE_VSYNC=" + text +
+                                " is not understood; give 1 to wait for the screen's refresh, or 0 not to");
+}
+
 std::filesystem::path userFolderFromEnvironment(const EnvironmentLookup& environment)
 {
     return userDataFolder(valueOrNull(environment("XDG_DATA_HOME")), valueOrNull(environment("HOME")));
@@ -86,6 +97,7 @@ Settings readSettings(const CommandLine& commandLine, const EnvironmentLookup& e
     settings.screenshots = ScreenshotSchedule::parse(valueOrNull(environment(ScreenshotSchedule::kVariable)));
     const std::optional<std::string> stats = environment("ZELVANE_FRAME_STATS");
     settings.frameStats = stats && !stats->empty();
+    settings.verticalSync = parseVerticalSync(valueOrNull(environment("ZELVANE_VSYNC")));
     settings.userFolder = userFolderFromEnvironment(environment);
     // Before the program moves to its run folder: the name means what it meant where the person typed it.
     if (!commandLine.room.empty())

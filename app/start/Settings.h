@@ -40,6 +40,9 @@ struct Settings
     ScreenshotSchedule screenshots;
     /// ZELVANE_FRAME_STATS set and not empty: the frame figures are measured and written at the end.
     bool frameStats = false;
+    /// Frames wait for the screen's refresh where the driver offers it; ZELVANE_VSYNC=0 switches it off (for the
+    /// figures, which measure how fast frames can come).
+    bool verticalSync = true;
     /// --room: the room file, made absolute against the folder the program started in; --keep-room: the user
     /// folder's; empty: the room starts empty and is not kept.
     std::string roomFile;
@@ -69,5 +72,7 @@ std::filesystem::path userFolderFromEnvironment(const EnvironmentLookup& environ
 double parseFrameTime(const char* value);
 /// ZELVANE_END_AT's value (null or empty: unset, 0); anything but a positive number throws std::invalid_argument.
 double parseEndAt(const char* value);
+/// ZELVANE_VSYNC's value: "1" true, "0" false, null or empty true; anything else throws std::invalid_argument.
+bool parseVerticalSync(const char* value);
 /// ZELVANE_PACE's value: "1" true, "0" false, null or empty `byDefault`; anything else throws std::invalid_argument.
 bool parsePace(const char* value, bool byDefault);

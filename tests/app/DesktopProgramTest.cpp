@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,15 @@ protected:
     {
         xdotool("mousemove --sync --window " + std::to_string(target) + " " + std::to_string(px) + " " +
                 std::to_string(py) + " click 1");
+    }
+
+    /// What xprop says of a window's property.
+    std::string xprop(unsigned long target, const std::string& property)
+    {
+        const fs::path out = work / "xprop.txt";
+        const std::string command = "DISPLAY=" + x.display() + " xprop -id " + std::to_string(target) + " " + property +
+                                    " > '" + out.string() + "'";
+        return std::system(command.c_str()) == 0 ? readTextFile(out) : "";
     }
 
     /// The last rectangle the log gives for a GUI element ("gui Add", "gui item NAME").
@@ -111,12 +121,17 @@ TEST_F(DesktopProgramTest, UseTheMouseInTheQuestionCarriesOnWithTheMouse)
     auto app = start({"ZELVANE_REMOTE=device", "ZELVANE_FRAME_TIME=0.0166667"});
     const unsigned long box = x.waitForWindow(kRetryTitle, 30);
     ASSERT_NE(box, 0u) << app->standardError();
+    // The question belongs to the program's window: the window manager keeps it above that window.
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", window);
+    EXPECT_NE(xprop(box, "WM_TRANSIENT_FOR").find(std::string("window id # ") + hex), std::string::npos)
+        << xprop(box, "WM_TRANSIENT_FOR") << " (the main window is " << hex << ")";
     int px = 0, py = 0;
     ASSERT_TRUE(waitUntil(10, [&] { return boxButton(box, 1, 3, px, py); })) << "three buttons: Retry, Use the "
                                                                                 "Mouse, Cancel";
     clickAt(box, px, py);
-    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
-    ASSERT_NE(window, 0u) << app->standardError();
     ASSERT_TRUE(waitForLog("Zelvane: remote connected", 30)) << app->standardError();
     ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30));
     EXPECT_NE(log().find("Zelvane: the mouse is the remote"), std::string::npos);
@@ -178,7 +193,8 @@ TEST_F(DesktopProgramTest, TheMenusRoomIsKeptInTheUserFolder)
     const std::string xdg = "XDG_DATA_HOME=" + data.string();
     {
         SCOPED_TRACE("first start from the menu: a chair added");
-        auto app = start({xdg}, {"--keep-room", "--mouse"});
+        // On the frame clock: a click waits for the pointer a number of frames, however busy the machine.
+        auto app = start({xdg, "ZELVANE_FRAME_TIME=0.0166667"}, {"--keep-room", "--mouse"});
         const unsigned long window = x.waitForWindow(kWindowTitle, 30);
         ASSERT_NE(window, 0u) << app->standardError();
         x.focus(window);
@@ -220,4 +236,33 @@ TEST_F(DesktopProgramTest, ASettingsErrorShowsInABox)
     EXPECT_NE(app->standardError().find("zelvane.conf:1: bar = 'sideways' is not understood"), std::string::npos)
         << app->standardError();
     EXPECT_FALSE(fs::exists(work / "Ogre.log"));
+}
+
+// The window carries its own icon (_NET_WM_ICON), for task bars and window switchers that show it.
+TEST_F(DesktopProgramTest, TheWindowCarriesItsIcon)
+{
+    auto app = start({}, {"--mouse"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+    const std::string icon = xprop(window, "_NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+}
+
+// Frames wait for the screen's refresh unless ZELVANE_VSYNC=0 (as the figures run) says not to.
+TEST_F(DesktopProgramTest, VerticalSyncIsOnUnlessSwitchedOff)
+{
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "default" : "ZELVANE_VSYNC=0");
+        fs::remove(work / "Ogre.log");
+        auto app = start(on ? std::vector<std::string>{} : std::vector<std::string>{"ZELVANE_VSYNC=0"}, {"--mouse"});
+        const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+        ASSERT_NE(window, 0u) << app->standardError();
+        ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 30)) << app->standardError();
+        EXPECT_NE(log().find(on ? "Zelvane: vertical sync on" : "Zelvane: vertical sync off"), std::string::npos);
+        EXPECT_NE(log().find(on ? "vsync=Yes" : "vsync=No"), std::string::npos);
+        EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    }
 }

@@ -233,6 +233,7 @@ TEST_F(WholeProgramTest, BadSettingsStopTheProgramBeforeItsWindowOpens)
         {"ZELVANE_END_AT=-1", "ZELVANE_END_AT=-1 is not understood"},
         {"ZELVANE_FRAME_TIME=0", "ZELVANE_FRAME_TIME=0 is not understood"},
         {"ZELVANE_SCREENSHOTS=1", "ZELVANE_SCREENSHOTS: \"1\" has no '='"},
+        {"ZELVANE_VSYNC=maybe", "ZELVANE_VSYNC=maybe is not understood"},
     };
     for (const auto& [setting, message] : cases)
     {

@@ -141,3 +141,16 @@ TEST_F(BareXServer, AStopRequestClosesTheOpenBoxUnanswered)
     EXPECT_FALSE(late.shown);
 }
 } // namespace
+
+// A long line (a room file's path and its problem) is broken at spaces so the box stays narrower than a window.
+TEST(DialogText, LongLinesBreakAtSpacesAndLineBreaksStay)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"short line", "short line"},
+        {"one two three four", "one two\nthree four"},
+        {"first\n\nthird line here", "first\n\nthird line\nhere"},
+        {"a /a/very/long/path/that/does/not/fit b", "a\n/a/very/long/path/that/does/not/fit\nb"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(wrapDialogText(text, 10), expected) << text;
+}
