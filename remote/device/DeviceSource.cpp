@@ -210,7 +210,8 @@ struct DeviceSource::Helper
     using Clock = std::chrono::steady_clock;
     Clock::time_point nextAttempt = Clock::now();
     Clock::time_point nextBattery = Clock::now();
-    bool onCaller = false; ///< runs within the reading loop's passes (no thread, no battery reads)
+    bool onCaller = false;    ///< runs within the reading loop's passes (no thread, no battery reads)
+    bool staleHandle = false; ///< an open failed on our handle: its list of input devices may be out of date
 
     /// What one turn of the set-up thread did.
     enum class Turn
@@ -284,9 +285,13 @@ struct DeviceSource::Helper
             lock.lock();
             return Turn::Worked;
         }
-        if (handle && !onCaller && Clock::now() >= nextBattery)
+        unsigned due = wanted & ~ready;
+        if (Clock::now() < nextAttempt)
+            due &= ~failed; // a failed one waits for its retry; a new one goes at once
+        if (due == 0 && handle && !onCaller && Clock::now() >= nextBattery)
         {
-            // At connection and then every batterySeconds; a failed read just waits for the next turn.
+            // At connection and then every batterySeconds, after the set-ups waiting (a read holds the driver's
+            // command lock for up to a second); a failed read just waits for the next turn.
             nextBattery = Clock::now() +
                           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(batterySeconds));
             lock.unlock();
@@ -300,9 +305,6 @@ struct DeviceSource::Helper
             }
             return Turn::Worked;
         }
-        unsigned due = wanted & ~ready;
-        if (Clock::now() < nextAttempt)
-            due &= ~failed; // a failed one waits for its retry; a new one goes at once
         if (due == 0)
             return Turn::Idle;
         lock.unlock();
@@ -312,10 +314,16 @@ struct DeviceSource::Helper
         {
             if ((due & interface) == 0)
                 continue;
+            {
+                // `close` may have given up waiting for us: start no further set-up (the camera's takes seconds).
+                std::lock_guard<std::mutex> stopping(mutex);
+                if (stop)
+                    break;
+            }
             // Blocks while the driver sets the device up (the camera: hid-wiimote-modules.c wiimod_ir_open ->
             // wiimod_ir_change, synchronous register writes, each waiting up to a second for the remote).
             int result = -ENODEV;
-            if (!handle || !(handle->available() & interface))
+            if (!handle || staleHandle || !(handle->available() & interface))
             {
                 // A fresh list of input devices (a MotionPlus plugged in), once ours holds nothing the reading
                 // thread is about to open.
@@ -325,10 +333,15 @@ struct DeviceSource::Helper
                     continue;
                 }
                 handle = bus->make(path, result);
+                staleHandle = false;
             }
             if (handle)
                 result = handle->open(interface);
             const bool open = handle && (handle->opened() & interface) != 0;
+            // A node that went away (a MotionPlus plugged in again comes on a new one) fails on this handle for
+            // ever: the next try takes a fresh handle with a fresh list.
+            if (!open)
+                staleHandle = true;
             lock.lock();
             if (open && (wanted & interface) != 0)
             {

@@ -82,7 +82,7 @@ public:
     static constexpr double kSilentReleaseSeconds = 1.5;
 
     /// How often the battery level is read again after the first reading at connection.
-    static constexpr double kBatterySeconds = 30.0;
+    static constexpr double kBatterySeconds = 60.0;
 
     /// The given bus; calibrations kept in `calibrationFolder` (empty: not kept).
     DeviceSource(std::unique_ptr<XwiiBus> bus, std::string calibrationFolder);

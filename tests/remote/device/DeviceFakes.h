@@ -115,8 +115,10 @@ struct FakeDriver
     unsigned inputDevices = XWII_IFACE_CORE | XWII_IFACE_ACCEL | XWII_IFACE_IR; ///< registered by the driver now
     std::map<unsigned, std::deque<int>> openResults; ///< per interface: results of the next set-ups (then 0)
     std::map<unsigned, int> users;                   ///< per interface: handles that have it open
-    unsigned gate = 0;    ///< interfaces whose set-up blocks until the gate opens (like the camera's writes)
-    int blockedOpens = 0; ///< set-ups waiting at the gate now
+    unsigned gate = 0;              ///< interfaces whose set-up blocks until the gate opens (like the camera's writes)
+    int blockedOpens = 0;           ///< set-ups waiting at the gate now
+    std::map<unsigned, int> setUps; ///< per interface: set-ups the driver began
+    int motionPlusNode = 0;         ///< the MotionPlus's input device; a new one when it is plugged in again
     int watchResult = 0;
     bool axesKnown = false;
     xwii_event_abs accelAxes[4] = {};
@@ -256,6 +258,7 @@ public:
         std::lock_guard<std::mutex> lock(mDriver->mutex);
         ++mDriver->handles;
         mNodes = mDriver->inputDevices; // read once, as xwii_iface_new does
+        mMotionPlusNode = mDriver->motionPlusNode;
     }
     ~FakeRemote() override { close(~0u); }
     int fd() override
@@ -296,7 +299,10 @@ public:
         if (queue.empty())
             mDriver->ready.erase(next);
         if (entry.rereadNodes)
+        {
             mNodes = mDriver->inputDevices;
+            mMotionPlusNode = mDriver->motionPlusNode;
+        }
         closeLocked(entry.closes | ~mNodes);
         event = entry.event;
         return entry.result;
@@ -314,9 +320,12 @@ public:
             const bool writable = bit == XWII_IFACE_CORE && (interfaces & XWII_IFACE_WRITABLE) != 0;
             if (r == 0 && writable && !mDriver->coreWritable)
                 r = -EACCES;
+            if (r == 0 && bit == XWII_IFACE_MOTION_PLUS && mMotionPlusNode != mDriver->motionPlusNode)
+                r = -ENODEV; // the node this handle knows is gone
             if (r == 0 && mDriver->users[bit] == 0)
             {
                 // The first user: the driver sets the device up.
+                ++mDriver->setUps[bit];
                 if (mDriver->gate & bit)
                 {
                     ++mDriver->blockedOpens;
@@ -480,6 +489,7 @@ private:
 
     std::shared_ptr<FakeDriver> mDriver;
     unsigned mNodes = 0;
+    int mMotionPlusNode = 0;
     unsigned mOpened = 0;
     bool mReader = false; ///< this handle reads events
     bool mCoreWritable = false;
