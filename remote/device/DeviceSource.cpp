@@ -506,6 +506,8 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mHelper->readerFd = mWakeFd;
     mHelper->batterySeconds = mBatterySeconds;
     mHelper->onCaller = static_cast<bool>(mClock);
+    // Asked before the set-up thread starts, so that its first turn sets them up rather than reading the battery.
+    requestInterfaces();
     mLoopEnded = false;
     {
         // Requests made while closed are dropped.
