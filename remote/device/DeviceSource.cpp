@@ -1080,6 +1080,14 @@ bool DeviceSource::pass(bool woken, bool& lost)
     return true;
 }
 
+bool DeviceSource::rearmWatch()
+{
+    mDevice->watch();
+    if (!(mDevice->opened() & XWII_IFACE_CORE) && (mDevice->available() & XWII_IFACE_CORE))
+        openCore(*mDevice);
+    return (mDevice->opened() & XWII_IFACE_CORE) != 0;
+}
+
 void DeviceSource::watchHotplug()
 {
     // Without the watch, a MotionPlus plugged in later is never seen (lib/core.c:413-479 xwii_iface_watch adds the
@@ -1165,6 +1173,16 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
         const int result = mDevice->dispatch(event);
         if (result == -EAGAIN)
             break;
+        if (result == -EPIPE && rearmWatch())
+        {
+            // The hot-plug monitor's socket failed (a burst of uevents, as a system-wide trigger sends, overflows
+            // it; lib/core.c:727), not the remote: watch again, and look at the device for what the lost uevents
+            // would have said.
+            std::memset(&event, 0, sizeof event);
+            event.type = XWII_EVENT_WATCH;
+            mControl.push_back(event);
+            continue;
+        }
         if (result != 0)
         {
             drain.failed = true;

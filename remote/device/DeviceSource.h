@@ -143,6 +143,8 @@ private:
     bool pass(bool woken, bool& lost);
     // The reading loop's steps, in the order `run` takes them (reading thread only).
     void watchHotplug();
+    /// After the hot-plug monitor failed: watches again; false when the core cannot be opened (the remote is gone).
+    bool rearmWatch();
     /// The first moment something falls due without an event (monotonic seconds); negative: nothing.
     double nextDeadline(double now) const;
     /// Waits until `deadline` (negative: for ever) on the device and the wake descriptor.

@@ -120,6 +120,7 @@ struct FakeDriver
     std::map<unsigned, int> setUps; ///< per interface: set-ups the driver began
     int motionPlusNode = 0;         ///< the MotionPlus's input device; a new one when it is plugged in again
     int watchResult = 0;
+    int watches = 0; ///< calls of watch
     bool axesKnown = false;
     xwii_event_abs accelAxes[4] = {};
     xwii_event_abs irAxes[4] = {};
@@ -180,6 +181,16 @@ struct FakeDriver
     {
         std::lock_guard<std::mutex> lock(mutex);
         queueLocked({event, 0, closes, reread});
+        signal();
+    }
+    /// What the library's dispatch returns instead of an event (a negative errno), after closing `closes`.
+    void pushFailure(int result, unsigned closes = 0)
+    {
+        xwii_event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = XWII_EVENT_WATCH;
+        std::lock_guard<std::mutex> lock(mutex);
+        queueLocked({event, result, closes, false});
         signal();
     }
     /// Events the driver wrote at once: they are all readable before the reader looks.
@@ -307,7 +318,12 @@ public:
         event = entry.event;
         return entry.result;
     }
-    int watch() override { return mDriver->watchResult; }
+    int watch() override
+    {
+        std::lock_guard<std::mutex> lock(mDriver->mutex);
+        ++mDriver->watches;
+        return mDriver->watchResult;
+    }
     int open(unsigned interfaces) override
     {
         std::unique_lock<std::mutex> lock(mDriver->mutex);
@@ -316,7 +332,8 @@ public:
         {
             if (!(interfaces & bit) || (mOpened & bit))
                 continue;
-            int r = (mNodes & bit) ? 0 : -ENODEV;
+            // A node this handle knows of may be gone from the driver since.
+            int r = (mNodes & bit) && (mDriver->inputDevices & bit) ? 0 : -ENODEV;
             const bool writable = bit == XWII_IFACE_CORE && (interfaces & XWII_IFACE_WRITABLE) != 0;
             if (r == 0 && writable && !mDriver->coreWritable)
                 r = -EACCES;

@@ -92,3 +92,32 @@ TEST(DeviceSetUp, AFailedOpenTakesAFreshHandle)
     ASSERT_TRUE(rig.driverShows([](FakeDriver& d) { return (d.readerOpened & XWII_IFACE_MOTION_PLUS) == 0; }));
     EXPECT_TRUE(rig.driver->waitReading(XWII_IFACE_MOTION_PLUS)) << "opened again on the new node";
 }
+
+// A socket error of the library's hot-plug monitor (a burst of uevents during a package upgrade) is no lost remote:
+// the watch is armed again and reports go on. Only a core that cannot be opened again means the remote is gone.
+TEST(DeviceSetUp, AMonitorHiccupIsNoLoss)
+{
+    for (const bool coreGone : {false, true})
+    {
+        SetUpRig rig;
+        ASSERT_TRUE(rig.source->open(rig.sink));
+        ASSERT_TRUE(rig.driver->waitReading(XWII_IFACE_ACCEL | XWII_IFACE_IR));
+        if (coreGone)
+        {
+            std::lock_guard<std::mutex> lock(rig.driver->mutex);
+            rig.driver->inputDevices = 0;
+        }
+        rig.driver->pushFailure(-EPIPE, coreGone ? ~0u : 0u);
+        rig.driver->push(accelAt(1.0, 0, 0, 104));
+        if (coreGone)
+        {
+            EXPECT_TRUE(rig.sink.waitFor([&] { return rig.sink.lost; }));
+            continue;
+        }
+        ASSERT_TRUE(rig.sink.waitFor([&] { return !rig.sink.reports.empty(); })) << "the reports go on";
+        std::lock_guard<std::mutex> lock(rig.sink.mutex);
+        EXPECT_FALSE(rig.sink.lost);
+        std::lock_guard<std::mutex> driverLock(rig.driver->mutex);
+        EXPECT_EQ(rig.driver->watches, 2) << "watched again";
+    }
+}
