@@ -801,7 +801,7 @@ double DeviceSource::nextDeadline(double now) const
             deadline = at;
     };
     if (mAssembler.pending())
-        until(mAssembler.pendingSince() + DeviceReportAssembler::kWindowSeconds);
+        until(mAssembler.windowStart() + DeviceReportAssembler::kWindowSeconds);
     if (mMotionPlusOpen && !mMotionPlusQuiet)
         until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
     if (mAssembler.buttons() != 0)
@@ -940,7 +940,7 @@ void DeviceSource::processControlEvents(bool& lost)
 void DeviceSource::closeOverdueReport(double drainedAt)
 {
     // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
-    if (mAssembler.pending() && drainedAt - mAssembler.pendingSince() >= DeviceReportAssembler::kWindowSeconds)
+    if (mAssembler.pending() && drainedAt - mAssembler.windowStart() >= DeviceReportAssembler::kWindowSeconds)
         mAssembler.close(mClosed);
 }
 
