@@ -85,9 +85,11 @@ enum DevicePart : unsigned
 class DeviceReportAssembler
 {
 public:
-    /// Longest spread of one report's events. The driver's parts of one report are microseconds apart, reports
-    /// about 10 ms; the margin covers a driver thread preempted between two parts.
-    static constexpr double kWindowSeconds = 0.003;
+    /// Longest spread of one report's events, counted from the driver's stamp of its first part. The driver sends
+    /// the parts of one report in one go (hid-wiimote-core.c handler_drm_*), microseconds apart, and reports come
+    /// about 10 ms apart; the millisecond covers the driver's thread preempted between two parts. A report whose
+    /// last part sent nothing (steady dots: the input core passes on no unchanged value) waits this long.
+    static constexpr double kWindowSeconds = 0.001;
 
     /// Folds one event stamped `time` (seconds on the monotonic clock; the caller converts the driver's stamp)
     /// and received at `receivedAt` (the report's time base). Reports it closes are appended to `closed` first.
@@ -116,6 +118,9 @@ public:
     bool pending() const { return mParts != 0 || mForceReport; }
     /// When the report being built got its first event (the `receivedAt` given then).
     double pendingSince() const { return mReport.t; }
+    /// When its window began: the driver's stamp of its first part (on the caller's clock), or for a report made
+    /// up of ours alone (zeroed rates, released buttons) when it was made.
+    double windowStart() const { return mParts != 0 ? mFirstTime : mReport.t; }
     /// Parts present in every report (DevicePart bits; the keys always are).
     void setCarriedParts(unsigned parts) { mCarried = parts | PartKeys; }
     void setCalibration(const AccelCalibration& calibration) { mCalibration = calibration; }

@@ -1,5 +1,7 @@
 #include "remote/device/DeviceSource.h"
 
+#include "remote/device/DeviceSetUp.h"
+
 #include "remote/kit/Wiimote.h"
 #include "system/ErrnoText.h"
 
@@ -17,69 +19,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-void MotionPlusBias::restart(double activatedAt)
-{
-    *this = MotionPlusBias();
-    mActivatedAt = activatedAt;
-    mAtFirstSample = activatedAt < 0;
-}
-
-bool MotionPlusBias::add(double t, const float raw[3])
-{
-    if (mReady)
-    {
-        bool resting = true;
-        for (int i = 0; i < 3; ++i)
-            resting = resting && raw[i] - mBias[i] < kDriftBand && mBias[i] - raw[i] < kDriftBand;
-        if (resting)
-            for (int i = 0; i < 3; ++i)
-                mBias[i] += (raw[i] - mBias[i]) * kDriftRate;
-        return true;
-    }
-    if (mAtFirstSample)
-    {
-        mActivatedAt = t;
-        mAtFirstSample = false;
-    }
-    if (t - mActivatedAt < kSettleSeconds)
-        return false;
-    if (mCount == 0)
-        mWindowStart = t;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (mCount == 0 || raw[i] < mMin[i])
-            mMin[i] = raw[i];
-        if (mCount == 0 || raw[i] > mMax[i])
-            mMax[i] = raw[i];
-        mSum[i] += raw[i];
-    }
-    ++mCount;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (mMax[i] - mMin[i] > kStillSpread)
-        {
-            // The remote moved: start measuring again from this sample.
-            mCount = 0;
-            for (int k = 0; k < 3; ++k)
-                mSum[k] = 0;
-            return add(t, raw);
-        }
-    }
-    if (t - mWindowStart >= kMeasureSeconds && mCount >= 5)
-    {
-        for (int i = 0; i < 3; ++i)
-            mBias[i] = static_cast<float>(mSum[i] / mCount);
-        mReady = true;
-    }
-    return mReady;
-}
-
-void MotionPlusBias::correct(const float raw[3], float out[3]) const
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = raw[i] - mBias[i];
-}
 
 namespace
 {
@@ -127,244 +66,7 @@ bool isDataEvent(unsigned type)
            type == XWII_EVENT_MOTION_PLUS;
 }
 
-constexpr unsigned kSetUp[3] = {XWII_IFACE_ACCEL, XWII_IFACE_IR, XWII_IFACE_MOTION_PLUS};
 } // namespace
-
-/// The set-up thread's state, shared with the reading thread (and kept alive by the set-up thread itself when
-/// `close` stops waiting for it).
-struct DeviceSource::Helper
-{
-    struct Save
-    {
-        std::string path;
-        std::string address;
-        std::vector<AccelCalibrationLearner::Pose> poses;
-        AccelCalibration calibration;
-        int gyroSign = 1;
-    };
-
-    std::shared_ptr<XwiiBus> bus;
-    std::string path;
-    std::unique_ptr<XwiiRemote> handle; ///< the set-up thread's own
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool stop = false;
-    bool exited = false;
-    int readerFd = -1;    ///< written only while `stop` is false, under the mutex
-    unsigned wanted = 0;  ///< interfaces to set up
-    unsigned ready = 0;   ///< set up: the reading thread may open them now
-    unsigned release = 0; ///< the reading thread has them: close them on our handle
-    unsigned failed = 0;  ///< the last set-up of these failed
-    int error = 0;        ///< why (negative errno)
-    std::deque<Save> saves;
-    bool saveWarned = false;
-    double batterySeconds = DeviceSource::kBatterySeconds;
-    int battery = -1; ///< the level last read, not yet handed to the reading thread; -1: none
-
-    void request(unsigned interfaces)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            wanted |= interfaces;
-        }
-        changed.notify_all();
-    }
-    void cancel(unsigned interfaces)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            wanted &= ~interfaces;
-            ready &= ~interfaces;
-            failed &= ~interfaces;
-            release |= interfaces;
-        }
-        changed.notify_all();
-    }
-    void released(unsigned interfaces)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            release |= interfaces;
-        }
-        changed.notify_all();
-    }
-    void save(Save job)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            saves.push_back(std::move(job));
-        }
-        changed.notify_all();
-    }
-
-    // Under the mutex: tell the reading thread to look.
-    void tellReader()
-    {
-        if (stop || readerFd < 0)
-            return;
-        const std::uint64_t one = 1;
-        ssize_t written = ::write(readerFd, &one, sizeof one);
-        (void)written;
-    }
-
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point nextAttempt = Clock::now();
-    Clock::time_point nextBattery = Clock::now();
-    bool onCaller = false; ///< runs within the reading loop's passes (no thread, no battery reads)
-
-    /// What one turn of the set-up thread did.
-    enum class Turn
-    {
-        Worked, ///< something was done: look again
-        Idle,   ///< nothing due: wait for a request or the next retry
-        Stop    ///< stopping
-    };
-
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;)
-        {
-            const Turn turn = work(lock);
-            if (turn == Turn::Stop)
-                break;
-            if (turn == Turn::Worked)
-                continue;
-            // Without a handle there is no battery to read: only the set-ups wake us.
-            const bool retrying = (wanted & ~ready) != 0;
-            if (handle)
-                changed.wait_until(lock, retrying ? std::min(nextAttempt, nextBattery) : nextBattery);
-            else if (retrying)
-                changed.wait_until(lock, nextAttempt);
-            else
-                changed.wait(lock);
-        }
-        handle.reset();
-        exited = true;
-        lock.unlock();
-        changed.notify_all();
-    }
-
-    /// Runs what is due now on the caller's thread, without waiting.
-    void runDue()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (work(lock) == Turn::Worked)
-        {
-        }
-    }
-
-    // Under the mutex (released while the driver works).
-    Turn work(std::unique_lock<std::mutex>& lock)
-    {
-        if (!saves.empty())
-        {
-            Save job = std::move(saves.front());
-            saves.pop_front();
-            lock.unlock();
-            std::string message;
-            const bool saved =
-                saveCalibration(job.path, job.address, job.poses, job.calibration, message, job.gyroSign);
-            lock.lock();
-            if (!saved && !saveWarned)
-            {
-                std::fprintf(stderr, "zelvane: %s; the accelerometer calibration is not kept\n", message.c_str());
-                saveWarned = true;
-            }
-            return Turn::Worked;
-        }
-        if (stop)
-            return Turn::Stop;
-        if (release != 0)
-        {
-            const unsigned closing = release;
-            release = 0;
-            lock.unlock();
-            if (handle)
-                handle->close(closing);
-            lock.lock();
-            return Turn::Worked;
-        }
-        if (handle && !onCaller && Clock::now() >= nextBattery)
-        {
-            // At connection and then every batterySeconds; a failed read just waits for the next turn.
-            nextBattery = Clock::now() +
-                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(batterySeconds));
-            lock.unlock();
-            unsigned percent = 0;
-            const bool read = handle->battery(percent) == 0;
-            lock.lock();
-            if (read)
-            {
-                battery = static_cast<int>(percent > 100 ? 100 : percent);
-                tellReader();
-            }
-            return Turn::Worked;
-        }
-        unsigned due = wanted & ~ready;
-        if (Clock::now() < nextAttempt)
-            due &= ~failed; // a failed one waits for its retry; a new one goes at once
-        if (due == 0)
-            return Turn::Idle;
-        lock.unlock();
-        bool anyFailed = false;
-        bool deferred = false;
-        for (unsigned interface : kSetUp)
-        {
-            if ((due & interface) == 0)
-                continue;
-            // Blocks while the driver sets the device up (the camera: hid-wiimote-modules.c wiimod_ir_open ->
-            // wiimod_ir_change, synchronous register writes, each waiting up to a second for the remote).
-            int result = -ENODEV;
-            if (!handle || !(handle->available() & interface))
-            {
-                // A fresh list of input devices (a MotionPlus plugged in), once ours holds nothing the reading
-                // thread is about to open.
-                if (handle && handle->opened() != 0)
-                {
-                    deferred = true;
-                    continue;
-                }
-                handle = bus->make(path, result);
-            }
-            if (handle)
-                result = handle->open(interface);
-            const bool open = handle && (handle->opened() & interface) != 0;
-            lock.lock();
-            if (open && (wanted & interface) != 0)
-            {
-                wanted &= ~interface;
-                ready |= interface;
-                failed &= ~interface;
-            }
-            else if (open)
-            {
-                release |= interface; // no longer wanted
-            }
-            else
-            {
-                failed |= interface;
-                error = result != 0 ? result : -ENODEV;
-                anyFailed = true;
-            }
-            tellReader();
-            lock.unlock();
-        }
-        lock.lock();
-        if (anyFailed)
-            nextAttempt = Clock::now() +
-                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRetrySeconds));
-        if (deferred)
-        {
-            if (onCaller)
-                return Turn::Idle; // the reading loop releases what we hold before its next pass
-            changed.wait_for(lock, std::chrono::milliseconds(50),
-                             [&] { return stop || release != 0 || !saves.empty(); });
-        }
-        return Turn::Worked;
-    }
-};
 
 DeviceSource::DeviceSource(std::unique_ptr<XwiiBus> bus, std::string calibrationFolder)
     : mBus(std::move(bus)), mCalibrationFolder(std::move(calibrationFolder))
@@ -487,7 +189,8 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mClosed.clear();
     loadStoredCalibration();
 
-    mHelper = std::make_shared<Helper>();
+    mHelper = std::make_shared<DeviceSetUp>();
+    mHelper->retrySeconds = kRetrySeconds;
     mHelper->bus = mBus;
     mHelper->path = mPath;
     int error = 0;
@@ -495,6 +198,8 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mHelper->readerFd = mWakeFd;
     mHelper->batterySeconds = mBatterySeconds;
     mHelper->onCaller = static_cast<bool>(mClock);
+    // Asked before the set-up thread starts, so that its first turn sets them up rather than reading the battery.
+    requestInterfaces();
     mLoopEnded = false;
     {
         // Requests made while closed are dropped.
@@ -797,7 +502,7 @@ void DeviceSource::attachReady(double now)
         mHelper->request(mReopen);
         mReopen = 0;
     }
-    for (unsigned interface : kSetUp)
+    for (unsigned interface : DeviceSetUp::kSetUp)
     {
         if ((ready & interface) == 0)
             continue;
@@ -1081,6 +786,14 @@ bool DeviceSource::pass(bool woken, bool& lost)
     return true;
 }
 
+bool DeviceSource::rearmWatch()
+{
+    mDevice->watch();
+    if (!(mDevice->opened() & XWII_IFACE_CORE) && (mDevice->available() & XWII_IFACE_CORE))
+        openCore(*mDevice);
+    return (mDevice->opened() & XWII_IFACE_CORE) != 0;
+}
+
 void DeviceSource::watchHotplug()
 {
     // Without the watch, a MotionPlus plugged in later is never seen (lib/core.c:413-479 xwii_iface_watch adds the
@@ -1102,7 +815,7 @@ double DeviceSource::nextDeadline(double now) const
             deadline = at;
     };
     if (mAssembler.pending())
-        until(mAssembler.pendingSince() + DeviceReportAssembler::kWindowSeconds);
+        until(mAssembler.windowStart() + DeviceReportAssembler::kWindowSeconds);
     if (mMotionPlusOpen && !mMotionPlusQuiet)
         until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
     if (mAssembler.buttons() != 0)
@@ -1166,6 +879,16 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
         const int result = mDevice->dispatch(event);
         if (result == -EAGAIN)
             break;
+        if (result == -EPIPE && rearmWatch())
+        {
+            // The hot-plug monitor's socket failed (a burst of uevents, as a system-wide trigger sends, overflows
+            // it; lib/core.c:727), not the remote: watch again, and look at the device for what the lost uevents
+            // would have said.
+            std::memset(&event, 0, sizeof event);
+            event.type = XWII_EVENT_WATCH;
+            mControl.push_back(event);
+            continue;
+        }
         if (result != 0)
         {
             drain.failed = true;
@@ -1231,7 +954,7 @@ void DeviceSource::processControlEvents(bool& lost)
 void DeviceSource::closeOverdueReport(double drainedAt)
 {
     // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
-    if (mAssembler.pending() && drainedAt - mAssembler.pendingSince() >= DeviceReportAssembler::kWindowSeconds)
+    if (mAssembler.pending() && drainedAt - mAssembler.windowStart() >= DeviceReportAssembler::kWindowSeconds)
         mAssembler.close(mClosed);
 }
 

@@ -6,6 +6,7 @@
 #include "remote/device/DeviceEventObserver.h"
 #include "remote/device/DeviceReport.h"
 #include "remote/device/GyroSign.h"
+#include "remote/device/MotionPlusBias.h"
 #include "remote/device/RumblePulse.h"
 #include "remote/device/XwiiDevice.h"
 #include "remote/kit/RemoteSource.h"
@@ -20,39 +21,7 @@
 #include <thread>
 #include <vector>
 
-/// Learns the MotionPlus's resting bias after it is switched on. The first second of samples is unreliable and
-/// skipped; then half a second of samples with the remote held still gives the bias. Samples that spread too
-/// much (the remote moved) start the half second again. Afterwards the bias follows slow drift while at rest.
-class MotionPlusBias
-{
-public:
-    /// Starts over for a MotionPlus switched on at `activatedAt` (seconds); a negative time means "at the first
-    /// sample" (whose time may be anything).
-    void restart(double activatedAt);
-    /// Feeds one raw sample (degrees per second) taken at `t`. True once the bias is known.
-    bool add(double t, const float raw[3]);
-    /// True once the bias is known.
-    bool ready() const { return mReady; }
-    /// Removes the bias from a raw sample.
-    void correct(const float raw[3], float out[3]) const;
-
-    static constexpr double kSettleSeconds = 1.0;  ///< skipped after switching on
-    static constexpr double kMeasureSeconds = 0.5; ///< averaged for the bias
-    static constexpr float kStillSpread = 6.0f;    ///< degrees per second; more means the remote moved
-    static constexpr float kDriftBand = 2.0f;      ///< degrees per second around the bias counted as rest
-    static constexpr float kDriftRate = 0.002f;    ///< share of the difference taken per resting sample
-
-private:
-    double mActivatedAt = 0;
-    bool mAtFirstSample = false;
-    double mWindowStart = -1;
-    double mSum[3] = {0, 0, 0};
-    float mMin[3] = {0, 0, 0};
-    float mMax[3] = {0, 0, 0};
-    int mCount = 0;
-    float mBias[3] = {0, 0, 0};
-    bool mReady = false;
-};
+struct DeviceSetUp;
 
 /// The first Wii Remote the driver knows, read on a thread of its own.
 ///
@@ -83,7 +52,7 @@ public:
     static constexpr double kSilentReleaseSeconds = 1.5;
 
     /// How often the battery level is read again after the first reading at connection.
-    static constexpr double kBatterySeconds = 30.0;
+    static constexpr double kBatterySeconds = 60.0;
 
     /// The given bus; calibrations kept in `calibrationFolder` (empty: not kept).
     DeviceSource(std::unique_ptr<XwiiBus> bus, std::string calibrationFolder);
@@ -111,7 +80,6 @@ public:
     double dueAt() const { return nextDeadline(clockNow()); }
 
 private:
-    struct Helper;
     /// One drained event and its stamp on the monotonic clock.
     struct Drained
     {
@@ -144,6 +112,8 @@ private:
     bool pass(bool woken, bool& lost);
     // The reading loop's steps, in the order `run` takes them (reading thread only).
     void watchHotplug();
+    /// After the hot-plug monitor failed: watches again; false when the core cannot be opened (the remote is gone).
+    bool rearmWatch();
     /// The first moment something falls due without an event (monotonic seconds); negative: nothing.
     double nextDeadline(double now) const;
     /// Waits until `deadline` (negative: for ever) on the device and the wake descriptor.
@@ -190,7 +160,7 @@ private:
     std::string mPath;
     int mWakeFd = -1; ///< eventfd: stop, LED and MotionPlus requests, set-ups done
     std::thread mThread;
-    std::shared_ptr<Helper> mHelper;
+    std::shared_ptr<DeviceSetUp> mHelper;
     std::thread mHelperThread;
     std::string mFailure;
     double mBatterySeconds = kBatterySeconds;

@@ -115,9 +115,12 @@ struct FakeDriver
     unsigned inputDevices = XWII_IFACE_CORE | XWII_IFACE_ACCEL | XWII_IFACE_IR; ///< registered by the driver now
     std::map<unsigned, std::deque<int>> openResults; ///< per interface: results of the next set-ups (then 0)
     std::map<unsigned, int> users;                   ///< per interface: handles that have it open
-    unsigned gate = 0;    ///< interfaces whose set-up blocks until the gate opens (like the camera's writes)
-    int blockedOpens = 0; ///< set-ups waiting at the gate now
+    unsigned gate = 0;              ///< interfaces whose set-up blocks until the gate opens (like the camera's writes)
+    int blockedOpens = 0;           ///< set-ups waiting at the gate now
+    std::map<unsigned, int> setUps; ///< per interface: set-ups the driver began
+    int motionPlusNode = 0;         ///< the MotionPlus's input device; a new one when it is plugged in again
     int watchResult = 0;
+    int watches = 0; ///< calls of watch
     bool axesKnown = false;
     xwii_event_abs accelAxes[4] = {};
     xwii_event_abs irAxes[4] = {};
@@ -178,6 +181,16 @@ struct FakeDriver
     {
         std::lock_guard<std::mutex> lock(mutex);
         queueLocked({event, 0, closes, reread});
+        signal();
+    }
+    /// What the library's dispatch returns instead of an event (a negative errno), after closing `closes`.
+    void pushFailure(int result, unsigned closes = 0)
+    {
+        xwii_event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = XWII_EVENT_WATCH;
+        std::lock_guard<std::mutex> lock(mutex);
+        queueLocked({event, result, closes, false});
         signal();
     }
     /// Events the driver wrote at once: they are all readable before the reader looks.
@@ -256,6 +269,7 @@ public:
         std::lock_guard<std::mutex> lock(mDriver->mutex);
         ++mDriver->handles;
         mNodes = mDriver->inputDevices; // read once, as xwii_iface_new does
+        mMotionPlusNode = mDriver->motionPlusNode;
     }
     ~FakeRemote() override { close(~0u); }
     int fd() override
@@ -296,12 +310,20 @@ public:
         if (queue.empty())
             mDriver->ready.erase(next);
         if (entry.rereadNodes)
+        {
             mNodes = mDriver->inputDevices;
+            mMotionPlusNode = mDriver->motionPlusNode;
+        }
         closeLocked(entry.closes | ~mNodes);
         event = entry.event;
         return entry.result;
     }
-    int watch() override { return mDriver->watchResult; }
+    int watch() override
+    {
+        std::lock_guard<std::mutex> lock(mDriver->mutex);
+        ++mDriver->watches;
+        return mDriver->watchResult;
+    }
     int open(unsigned interfaces) override
     {
         std::unique_lock<std::mutex> lock(mDriver->mutex);
@@ -310,13 +332,17 @@ public:
         {
             if (!(interfaces & bit) || (mOpened & bit))
                 continue;
-            int r = (mNodes & bit) ? 0 : -ENODEV;
+            // A node this handle knows of may be gone from the driver since.
+            int r = (mNodes & bit) && (mDriver->inputDevices & bit) ? 0 : -ENODEV;
             const bool writable = bit == XWII_IFACE_CORE && (interfaces & XWII_IFACE_WRITABLE) != 0;
             if (r == 0 && writable && !mDriver->coreWritable)
                 r = -EACCES;
+            if (r == 0 && bit == XWII_IFACE_MOTION_PLUS && mMotionPlusNode != mDriver->motionPlusNode)
+                r = -ENODEV; // the node this handle knows is gone
             if (r == 0 && mDriver->users[bit] == 0)
             {
                 // The first user: the driver sets the device up.
+                ++mDriver->setUps[bit];
                 if (mDriver->gate & bit)
                 {
                     ++mDriver->blockedOpens;
@@ -480,6 +506,7 @@ private:
 
     std::shared_ptr<FakeDriver> mDriver;
     unsigned mNodes = 0;
+    int mMotionPlusNode = 0;
     unsigned mOpened = 0;
     bool mReader = false; ///< this handle reads events
     bool mCoreWritable = false;

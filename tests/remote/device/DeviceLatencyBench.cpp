@@ -57,11 +57,11 @@ void reportLatency(benchmark::State& state, bool withIr)
         state.SkipWithError("the scripted remote did not open");
         return;
     }
-    double t = 100.0;
     int i = 0;
     for (auto _ : state)
     {
-        t += 0.01;
+        // Stamped as evdev does, on the real-time clock just before the events become readable.
+        const double t = driver->wallNow();
         ++i;
         std::vector<xwii_event> report;
         report.push_back(keyAt(t, XWII_KEY_A, static_cast<unsigned>(i % 2)));

@@ -401,7 +401,7 @@ TEST(DeviceLoopTest, ABacklogComesOutOneReportPerBluetoothReport)
 
 // The rest of a report arrives just after the reader found the devices empty, and the reader is then held up for
 // longer than a report's window: the report is only complete once what is waiting has been read.
-// The window is real time: a reader that the machine itself holds up for 3 ms between two of its reads rightly closes
+// The window is real time: a reader that the machine itself holds up for 1 ms between two of its reads rightly closes
 // the report, so the scenario has a few tries. A reader that closes it for the stall fails every one.
 TEST(DeviceLoopTest, AReportIsNotClosedWhileTheRestOfItIsWaiting)
 {
@@ -413,9 +413,11 @@ TEST(DeviceLoopTest, AReportIsNotClosedWhileTheRestOfItIsWaiting)
         ASSERT_TRUE(rig.open()) << rig.source->failureReason();
         ASSERT_TRUE(rig.driver->waitReading(XWII_IFACE_ACCEL | XWII_IFACE_IR));
         {
+            // Stamped now, as the driver does: the window counts from the first part's stamp.
+            const double now = rig.driver->wallNow();
             std::lock_guard<std::mutex> lock(rig.driver->mutex);
-            rig.driver->queueLocked({keyAt(60.0, XWII_KEY_A, 1), 0, 0, false});
-            rig.driver->arriveWhenEmpty = {accelAt(60.000012, 0, 0, 104), irAt(60.000025, {{321, 400}})};
+            rig.driver->queueLocked({keyAt(now, XWII_KEY_A, 1), 0, 0, false});
+            rig.driver->arriveWhenEmpty = {accelAt(now + 0.000012, 0, 0, 104), irAt(now + 0.000025, {{321, 400}})};
             rig.driver->emptyStallMs = static_cast<int>(2000 * DeviceReportAssembler::kWindowSeconds);
             rig.driver->signal();
         }
