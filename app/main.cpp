@@ -1,7 +1,7 @@
 #include "app/ZelvaneApp.h"
 #include "app/base/BuiltInPlugins.h"
 #include "app/base/ErrorBox.h"
-#include "app/base/ExampleFrameListener.h"
+#include "app/base/StopSignal.h"
 #include "app/start/CommandLine.h"
 #include "app/start/Settings.h"
 #include "app/start/UserFolder.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The room's answer to a contact: pure maths on the contact's bodies and what is held, behind one thin call. Render
+// thread only: the physics step calls it, between the room's frames, with the held state of that moment.
+
 #include "physics/Forward.h"
 #include "room/HeldTouches.h"
 

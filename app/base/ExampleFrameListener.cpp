@@ -1,5 +1,6 @@
 #include "app/base/ExampleFrameListener.h"
 
+#include "app/base/StopSignal.h"
 #include "app/base/TextInput.h"
 
 #include <OIS.h>
@@ -13,77 +14,30 @@
 #include <OgreStringConverter.h>
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 
 bool ExampleFrameListener::sShowCameraDetails = false;
 
 namespace
 {
-std::atomic<bool> gStopRequested{false};
-
-extern "C" void onStopSignal(int)
-{
-    gStopRequested.store(true);
-}
-
 /// Mouse counts to degrees (look) or world units (slide).
 constexpr float kMouseScale = 0.13f;
 } // namespace
 
-void requestRenderLoopStop()
+void ExampleFrameListener::writeWindowContents(const std::string& fileName)
 {
-    gStopRequested.store(true);
+    mWindow->writeContentsToFile(fileName);
 }
 
-void clearRenderLoopStopRequest()
+Ogre::Overlay* ExampleFrameListener::findDebugOverlay()
 {
-    gStopRequested.store(false);
-}
-
-bool renderLoopStopRequested()
-{
-    return gStopRequested.load();
-}
-
-void installStopSignalHandlers()
-{
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-}
-
-void ExampleFrameListener::initialiseFields()
-{
-    mMoveVector = Ogre::Vector3::ZERO;
-    mCurrentSpeed = 0;
-    mStatsOn = true;
-    mScreenshotCount = 0;
-    mMoveScale = 0;
-    mRotateScale = 0;
-    mToggleDelay = 0;
-    mYawAngle = 0;
-    mPitchAngle = 0;
-    mFilterMode = Ogre::TFO_BILINEAR;
-    mAnisotropy = 1;
-    mPolygonModeIndex = 0;
-    mMoveSpeed = 100;
-    mRotateSpeed = 36;
-    mDebugOverlay = nullptr;
-    mInputManager = nullptr;
-    mMouse = nullptr;
-    mKeyboard = nullptr;
-    mJoystick = nullptr;
-    mMouseLook = true;
-    mScreenshotWriter = [this](const std::string& fileName) { mWindow->writeContentsToFile(fileName); };
-    if (auto* overlays = Ogre::OverlayManager::getSingletonPtr())
-        mDebugOverlay = overlays->getByName("Core/DebugOverlay");
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    return overlays ? overlays->getByName("Core/DebugOverlay") : nullptr;
 }
 
 ExampleFrameListener::ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Camera* camera)
     : mCamera(camera), mWindow(window)
 {
-    initialiseFields();
     Ogre::LogManager::getSingleton().logMessage("*** Initializing OIS ***");
 
     OIS::ParamList params;
@@ -117,7 +71,6 @@ ExampleFrameListener::ExampleFrameListener(Ogre::RenderWindow* window, Ogre::Cam
                                            OIS::Mouse* mouse)
     : mCamera(camera), mWindow(window)
 {
-    initialiseFields();
     mKeyboard = keyboard;
     mMouse = mouse;
     if (mWindow)

@@ -70,7 +70,8 @@ public:
     void windowFocusChange(Ogre::RenderWindow* rw) override;
 
     /// Writes one screenshot; the default writes the window's contents. Tests replace it.
-    std::function<void(const std::string& fileName)> mScreenshotWriter;
+    std::function<void(const std::string& fileName)> mScreenshotWriter = [this](const std::string& fileName)
+    { writeWindowContents(fileName); };
     /// Told the file name after Print Screen has saved a screenshot (empty: nobody is told).
     std::function<void(const std::string& fileName)> mScreenshotSaved;
 
@@ -79,44 +80,36 @@ public:
 
 protected:
     Ogre::Camera* mCamera;
-    Ogre::Vector3 mMoveVector;
-    float mCurrentSpeed;
+    Ogre::Vector3 mMoveVector = Ogre::Vector3::ZERO;
+    float mCurrentSpeed = 0;
     Ogre::RenderWindow* mWindow;
-    bool mStatsOn;
+    bool mStatsOn = true;
     std::string mDebugText;
-    std::uint32_t mScreenshotCount;
-    float mMoveScale;
-    float mRotateScale; ///< degrees this frame
-    float mToggleDelay; ///< seconds until the next toggle key is accepted
-    Ogre::Radian mYawAngle;
-    Ogre::Radian mPitchAngle;
-    Ogre::TextureFilterOptions mFilterMode;
-    std::int32_t mAnisotropy;
-    std::int32_t mPolygonModeIndex;
-    float mMoveSpeed;   ///< world units per second
-    float mRotateSpeed; ///< degrees per second
-    Ogre::Overlay* mDebugOverlay;
-    OIS::InputManager* mInputManager;
-    OIS::Mouse* mMouse;
-    OIS::Keyboard* mKeyboard;
-    OIS::JoyStick* mJoystick;
-    bool mMouseLook; ///< processMouse runs each frame
+    std::uint32_t mScreenshotCount = 0;
+    float mMoveScale = 0;
+    float mRotateScale = 0; ///< degrees this frame
+    float mToggleDelay = 0; ///< seconds until the next toggle key is accepted
+    Ogre::Radian mYawAngle{0};
+    Ogre::Radian mPitchAngle{0};
+    Ogre::TextureFilterOptions mFilterMode = Ogre::TFO_BILINEAR;
+    std::int32_t mAnisotropy = 1;
+    std::int32_t mPolygonModeIndex = 0;
+    float mMoveSpeed = 100;                            ///< world units per second
+    float mRotateSpeed = 36;                           ///< degrees per second
+    Ogre::Overlay* mDebugOverlay = findDebugOverlay(); ///< "Core/DebugOverlay", or null without it
+    OIS::InputManager* mInputManager = nullptr;
+    OIS::Mouse* mMouse = nullptr;
+    OIS::Keyboard* mKeyboard = nullptr;
+    OIS::JoyStick* mJoystick = nullptr;
+    bool mMouseLook = true; ///< processMouse runs each frame
 
 private:
     /// Gives the keyboard back to the device alone.
     void releaseTextInput();
     std::unique_ptr<TextInputKeyboard> mTextKeyboard; ///< in front of the device while a text field is set
-    void initialiseFields();
+    static Ogre::Overlay* findDebugOverlay();
+    void writeWindowContents(const std::string& fileName);
     void cycleTextureFiltering();
     void takeScreenshot();
     void cyclePolygonMode();
 };
-
-/// Set from a signal handler; the base listener ends the render loop when it is set.
-void requestRenderLoopStop();
-/// Withdraws a stop request (a fresh render loop in the same process, as in tests).
-void clearRenderLoopStopRequest();
-/// Whether SIGINT or SIGTERM (or a caller) has asked the render loop to end.
-bool renderLoopStopRequested();
-/// Routes SIGINT and SIGTERM to requestRenderLoopStop.
-void installStopSignalHandlers();

@@ -156,66 +156,58 @@ void setScreen16x9(IrTracker* tracker)
     setBarPosition(tracker, tracker->barPosition);
 }
 
-void updateIrTracker(IrTracker* tracker)
+namespace
 {
-    if (tracker == nullptr)
-        return;
-    IrTracker& t = *tracker;
-    const std::uint8_t previousCount = t.numDots;
-    std::uint8_t count = 0;
+// The update by the count of visible dots.
+
+void updateNoDot(IrTracker& t)
+{
+    t.state = 0;
+    for (IrDot& dot : t.dots)
+        dot.order = 0;
+    t.x = 0;
+    t.y = 0;
+    t.z = 0.0f;
+}
+
+void updateOneDot(IrTracker& t)
+{
+    cancelRoll(t);
+    const IrDot* seen = nullptr;
     for (const IrDot& dot : t.dots)
+    {
         if (dot.visible)
-            ++count;
-    t.numDots = count;
-
-    if (count == 0)
+        {
+            seen = &dot;
+            break;
+        }
+    }
+    if (t.state < 2)
     {
-        t.state = 0;
-        for (IrDot& dot : t.dots)
-            dot.order = 0;
-        t.x = 0;
-        t.y = 0;
-        t.z = 0.0f;
+        storeVirtual(t, static_cast<std::int32_t>(seen->x), static_cast<std::int32_t>(seen->y));
         return;
     }
-
-    if (count == 1)
+    // A pair is known: put the lost partner where the known distance says and aim between the two.
+    std::int32_t partnerX = 0;
+    if (seen->order == 1 || seen->order == 2)
     {
-        cancelRoll(t);
-        const IrDot* seen = nullptr;
-        for (const IrDot& dot : t.dots)
-        {
-            if (dot.visible)
-            {
-                seen = &dot;
-                break;
-            }
-        }
-        if (t.state < 2)
-        {
-            storeVirtual(t, static_cast<std::int32_t>(seen->x), static_cast<std::int32_t>(seen->y));
+        const float partner =
+            seen->order == 1 ? static_cast<float>(seen->x) + t.distance : static_cast<float>(seen->x) - t.distance;
+        // A dot turned past the image's left edge has wrapped to a huge unsigned x: its partner lies far
+        // outside any box (and outside int), so there is no candidate.
+        if (!(partner > -2147483648.0f && partner < 2147483648.0f))
             return;
-        }
-        // A pair is known: put the lost partner where the known distance says and aim between the two.
-        std::int32_t partnerX = 0;
-        if (seen->order == 1 || seen->order == 2)
-        {
-            const float partner =
-                seen->order == 1 ? static_cast<float>(seen->x) + t.distance : static_cast<float>(seen->x) - t.distance;
-            // A dot turned past the image's left edge has wrapped to a huge unsigned x: its partner lies far
-            // outside any box (and outside int), so there is no candidate.
-            if (!(partner > -2147483648.0f && partner < 2147483648.0f))
-                return;
-            partnerX = static_cast<std::int32_t>(partner);
-        }
-        std::int32_t px =
-            static_cast<std::int32_t>((static_cast<std::int64_t>(static_cast<std::int32_t>(seen->x)) + partnerX) / 2);
-        std::int32_t py = static_cast<std::int32_t>(seen->y);
-        if (boxCheck(t, px, py))
-            storeVirtual(t, px, py);
-        return;
+        partnerX = static_cast<std::int32_t>(partner);
     }
+    std::int32_t px =
+        static_cast<std::int32_t>((static_cast<std::int64_t>(static_cast<std::int32_t>(seen->x)) + partnerX) / 2);
+    std::int32_t py = static_cast<std::int32_t>(seen->y);
+    if (boxCheck(t, px, py))
+        storeVirtual(t, px, py);
+}
 
+void updateSeveralDots(IrTracker& t, std::uint8_t count, std::uint8_t previousCount)
+{
     t.state = 2;
     cancelRoll(t);
     if (count > previousCount)
@@ -239,6 +231,27 @@ void updateIrTracker(IrTracker* tracker)
     std::int32_t py = sumY / count;
     if (boxCheck(t, px, py))
         storeVirtual(t, px, py);
+}
+} // namespace
+
+void updateIrTracker(IrTracker* tracker)
+{
+    if (tracker == nullptr)
+        return;
+    IrTracker& t = *tracker;
+    const std::uint8_t previousCount = t.numDots;
+    std::uint8_t count = 0;
+    for (const IrDot& dot : t.dots)
+        if (dot.visible)
+            ++count;
+    t.numDots = count;
+
+    if (count == 0)
+        updateNoDot(t);
+    else if (count == 1)
+        updateOneDot(t);
+    else
+        updateSeveralDots(t, count, previousCount);
 }
 
 float smoothIrDepth(float smoothedDepth, const IrTracker& tracker)

@@ -86,10 +86,9 @@ std::string traceHeaderLine()
 
 namespace
 {
-std::optional<TraceEntry> parseLine(const std::string& text, int line, double previousT, const std::string& source)
+/// The line's JSON object, or a TraceError saying why it is none.
+json parseObject(const std::string& text, int line, const std::string& source)
 {
-    if (isBlankOrComment(text))
-        return std::nullopt;
     json object;
     try
     {
@@ -106,40 +105,66 @@ std::optional<TraceEntry> parseLine(const std::string& text, int line, double pr
         fail(source, line, "expected a JSON object");
     if (object.contains(kHeaderKey))
         fail(source, line, "a second header line");
+    return object;
+}
+
+/// The line's time: present, finite, not negative and not before the previous line's.
+double lineTime(json& object, int line, double previousT, const std::string& source)
+{
     if (!object.contains("t"))
         fail(source, line, "missing \"t\"");
-    TraceEntry entry;
-    entry.line = line;
-    entry.t = finiteNumber(object["t"], "\"t\"", source, line);
-    if (entry.t < 0)
+    const double t = finiteNumber(object["t"], "\"t\"", source, line);
+    if (t < 0)
         fail(source, line, "\"t\" must not be negative");
-    if (previousT >= 0 && entry.t < previousT)
-        fail(source, line,
-             "\"t\" goes back in time (" + json(entry.t).dump() + " after " + json(previousT).dump() + ")");
+    if (previousT >= 0 && t < previousT)
+        fail(source, line, "\"t\" goes back in time (" + json(t).dump() + " after " + json(previousT).dump() + ")");
+    return t;
+}
 
-    if (object.contains("event"))
+void readEventLine(json& object, TraceEntry& entry, const std::string& source)
+{
+    const int line = entry.line;
+    if (object.size() != 2)
+        fail(source, line, "an event line holds only \"t\" and \"event\"");
+    const json& event = object["event"];
+    if (event == "motionplus")
+        entry.kind = TraceEntry::Kind::MotionPlus;
+    else if (event == "gone")
+        entry.kind = TraceEntry::Kind::Gone;
+    else
+        fail(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
+}
+
+void readBatteryLine(json& object, TraceEntry& entry, const std::string& source)
+{
+    const int line = entry.line;
+    if (object.size() != 2)
+        fail(source, line, "a battery line holds only \"t\" and \"battery\"");
+    entry.kind = TraceEntry::Kind::Battery;
+    entry.battery = static_cast<int>(integerIn(object["battery"], 0, 100, "\"battery\"", source, line));
+}
+
+void readIrSlots(const json& ir, RemoteReport& report, int line, const std::string& source)
+{
+    if (!ir.is_array() || ir.size() != 4)
+        fail(source, line, "\"ir\" must be an array of exactly four slots");
+    for (int i = 0; i < 4; ++i)
     {
-        if (object.size() != 2)
-            fail(source, line, "an event line holds only \"t\" and \"event\"");
-        const json& event = object["event"];
-        if (event == "motionplus")
-            entry.kind = TraceEntry::Kind::MotionPlus;
-        else if (event == "gone")
-            entry.kind = TraceEntry::Kind::Gone;
-        else
-            fail(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
-        return entry;
+        const json& slot = ir[i];
+        const std::string what = "\"ir\" slot " + std::to_string(i + 1);
+        if (slot.is_null())
+            continue;
+        if (!slot.is_array() || slot.size() != 2)
+            fail(source, line, what + " must be null or [x, y]");
+        report.ir[i].visible = true;
+        report.ir[i].rawX = static_cast<int>(integerIn(slot[0], 0, 1023, what + " x", source, line));
+        report.ir[i].rawY = static_cast<int>(integerIn(slot[1], 0, 767, what + " y", source, line));
     }
+}
 
-    if (object.contains("battery"))
-    {
-        if (object.size() != 2)
-            fail(source, line, "a battery line holds only \"t\" and \"battery\"");
-        entry.kind = TraceEntry::Kind::Battery;
-        entry.battery = static_cast<int>(integerIn(object["battery"], 0, 100, "\"battery\"", source, line));
-        return entry;
-    }
-
+void readReportLine(json& object, TraceEntry& entry, const std::string& source)
+{
+    const int line = entry.line;
     for (const auto& item : object.items())
     {
         const std::string& key = item.key();
@@ -155,26 +180,29 @@ std::optional<TraceEntry> parseLine(const std::string& text, int line, double pr
     report.hasButtons = report.hasAccel = report.hasIr = true;
     report.buttons = static_cast<std::uint16_t>(integerIn(object["buttons"], 0, 0xFFFF, "\"buttons\"", source, line));
     readTriple(object["accel"], "accel", report.accel, source, line);
-    const json& ir = object["ir"];
-    if (!ir.is_array() || ir.size() != 4)
-        fail(source, line, "\"ir\" must be an array of exactly four slots");
-    for (int i = 0; i < 4; ++i)
-    {
-        const json& slot = ir[i];
-        const std::string what = "\"ir\" slot " + std::to_string(i + 1);
-        if (slot.is_null())
-            continue;
-        if (!slot.is_array() || slot.size() != 2)
-            fail(source, line, what + " must be null or [x, y]");
-        report.ir[i].visible = true;
-        report.ir[i].rawX = static_cast<int>(integerIn(slot[0], 0, 1023, what + " x", source, line));
-        report.ir[i].rawY = static_cast<int>(integerIn(slot[1], 0, 767, what + " y", source, line));
-    }
+    readIrSlots(object["ir"], report, line, source);
     if (object.contains("mp"))
     {
         readTriple(object["mp"], "mp", report.motionPlus, source, line);
         report.hasMotionPlus = true;
     }
+}
+
+/// One line by its kind: an event, a battery level or a report (the header is read before).
+std::optional<TraceEntry> parseLine(const std::string& text, int line, double previousT, const std::string& source)
+{
+    if (isBlankOrComment(text))
+        return std::nullopt;
+    json object = parseObject(text, line, source);
+    TraceEntry entry;
+    entry.line = line;
+    entry.t = lineTime(object, line, previousT, source);
+    if (object.contains("event"))
+        readEventLine(object, entry, source);
+    else if (object.contains("battery"))
+        readBatteryLine(object, entry, source);
+    else
+        readReportLine(object, entry, source);
     return entry;
 }
 } // namespace

@@ -90,13 +90,7 @@ TEST_F(RoomFileProgramTest, ARoomMadeInOneSessionIsThereInTheNextWithItsInventor
     // The first session adds two objects to a room whose file does not exist yet and lasts past one autosave.
     TraceScript trace;
     trace.hold(0.3);
-    // The lower item first: taking an item off the list moves the ones below it up.
-    for (const char* name : {"table", "chair"})
-    {
-        const Rect item = gui.items.at(name);
-        trace.aim({item.centreX(), item.centreY()}).press("A");
-        trace.aim({gui.add.centreX(), gui.add.centreY()}).press("A");
-    }
+    addFromInventory(trace, gui, {"table", "chair"});
     trace.hold(1.0);
     ASSERT_LT(trace.now(), 29.0);
     const std::string room = roomPath("room.json");

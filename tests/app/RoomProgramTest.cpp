@@ -89,14 +89,8 @@ TEST_F(RoomProgramTest, PointingAndClickingAddsTheChosenObjectAndThePadMovesTheC
     EXPECT_GT(gui.add.x, 700);
     EXPECT_GT(gui.items.at("chair").x, 700);
 
-    const Rect chair = gui.items.at("chair");
     TraceScript trace;
-    trace.hold(0.5)
-        .aim({chair.centreX(), chair.centreY()})
-        .press("A")
-        .aim({gui.add.centreX(), gui.add.centreY()})
-        .press("A")
-        .hold(1.0);
+    addFromInventory(trace.hold(0.5), gui, {"chair"}).hold(1.0);
     // A picture once the chair is there, then the pad (back along the view, 0.5 units a frame), a picture after.
     const double chairThere = trace.now();
     trace.press("Down", 2.5, 0).hold(0.3);
@@ -136,13 +130,7 @@ TEST_F(RoomProgramTest, TheSameTraceTwiceEndsWithTheSameObjectsInTheSamePlaces)
     // Two objects put in the same place push each other apart: any difference between runs would grow.
     TraceScript trace;
     trace.hold(0.3);
-    // The lower item first: taking an item off the list moves the ones below it up.
-    for (const char* name : {"table", "chair"})
-    {
-        const Rect item = gui.items.at(name);
-        trace.aim({item.centreX(), item.centreY()}).press("A");
-        trace.aim({gui.add.centreX(), gui.add.centreY()}).press("A");
-    }
+    addFromInventory(trace, gui, {"table", "chair"});
     trace.hold(3.0).gone();
 
     std::vector<std::string> runs[2];
@@ -202,12 +190,9 @@ TEST_F(RoomProgramTest, StopSignalsEndTheProgramWhileTheQuestionIsOpen)
         SCOPED_TRACE("after a loss, an object in the room: SIGINT");
         const GuiGeometry gui = readGuiGeometry();
         ASSERT_EQ(gui.items.count("chair"), 1u);
-        const Rect chair = gui.items.at("chair");
         TraceScript trace;
         trace.hold(0.3);
-        trace.aim({chair.centreX(), chair.centreY()}).press("A");
-        trace.aim({gui.add.centreX(), gui.add.centreY()}).press("A");
-        trace.hold(1.0).gone();
+        addFromInventory(trace, gui, {"chair"}).hold(1.0).gone();
         auto app = startReplay(trace);
         ASSERT_TRUE(waitForLog("Zelvane: remote lost", 60)) << app->standardError();
         ASSERT_NE(x.waitForWindow(kRetryTitle, 30), 0u) << app->standardError();

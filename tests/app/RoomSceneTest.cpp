@@ -13,6 +13,7 @@
 #include "physics/World.h"
 #include "room/PhysicsWorld.h"
 #include "room/RoomObject.h"
+#include "tests/room/HeadlessRoom.h"
 
 #include <CEGUI/DefaultResourceProvider.h>
 #include <CEGUI/Font.h>
@@ -308,15 +309,7 @@ struct TestApp : ZelvaneApp
 };
 
 /// Collects the room's log lines.
-struct RoomLog : Ogre::LogListener
-{
-    std::vector<std::string> lines;
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
-    {
-        if (message.rfind("Zelvane:", 0) == 0)
-            lines.push_back(message);
-    }
-};
+using zelvane::test::RoomLog;
 
 /// The application with the headless engine, the room's world and floor, the inventory on the null GUI and a
 /// catalogue of our choice in `gCatalogue`; mass files are read from the run folder.

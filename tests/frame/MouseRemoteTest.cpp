@@ -1,8 +1,7 @@
 // The mouse as the remote, with the real kit, tracker, pipeline and room's frame in the loop (over the headless
 // room): what the room makes of the mouse hand's reports is what the person meant.
 
-#include "tests/remote/RemoteFakes.h"
-#include "tests/room/HeadlessRoom.h"
+#include "tests/frame/RoomFrameRig.h"
 
 #include "frame/RoomFrame.h"
 #include "remote/mouse/MouseAim.h"
@@ -39,20 +38,10 @@ public:
     int ups = 0;
 };
 
-/// The headless room that the mouse hands of a test run in, with a camera at the origin looking along -Z.
-struct MouseRoom : ::testing::Test
+/// The room that the mouse hands of a test run in, with the camera at the origin looking along -Z; each hand makes
+/// its own room's frame (`makeFrame`).
+struct MouseRoom : ::testing::Test, zelvane::test::RoomFrameRig
 {
-    zelvane::test::HeadlessRoom room;
-    Ogre::Camera* camera = room.scene->createCamera("PlayerCam");
-
-    /// The room's frame with this setup over the room, connected to its first remote at a window of this size.
-    std::unique_ptr<RoomFrame> roomFrame(RoomFrameSetup setup, int width, int height)
-    {
-        auto frame = std::make_unique<RoomFrame>(room.scene, camera, room.world.get(), room.stepHandler.get(),
-                                                 std::move(setup), width, height);
-        EXPECT_TRUE(frame->remoteConnected());
-        return frame;
-    }
 };
 struct MouseAim : MouseRoom
 {
@@ -75,7 +64,7 @@ struct MouseRig
         setup.guiMouse = &gui;
         setup.mouseHand = hand;
         setup.frameTime = frameTime;
-        frame = room.roomFrame(std::move(setup), width, height);
+        frame = room.makeFrame(std::move(setup), width, height);
         pipeline = &frame->pipeline();
     }
 
@@ -601,7 +590,7 @@ TEST_F(MouseHand, RecordedSessionReplaysIdentically)
     setup.guiMouse = &gui;
     setup.frameTime = frameTime;
     setup.simulatedReplay = replay;
-    std::unique_ptr<RoomFrame> frame = roomFrame(std::move(setup), 1024, 768);
+    std::unique_ptr<RoomFrame> frame = makeFrame(std::move(setup), 1024, 768);
     const RemotePipeline& pipeline = frame->pipeline();
     std::vector<FrameState> replayed;
     for (std::size_t k = 1; k <= live.size(); ++k)

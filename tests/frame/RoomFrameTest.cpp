@@ -1,8 +1,7 @@
 // The room's frame over the headless room: when a session ends by its own clock, the order of the held object's move
 // after the pad's camera move, and the screenshots of the moments reached.
 
-#include "tests/remote/RemoteFakes.h"
-#include "tests/room/HeadlessRoom.h"
+#include "tests/frame/RoomFrameRig.h"
 
 #include "frame/RoomFrame.h"
 #include "knowledge/Catalogue.h"
@@ -22,53 +21,14 @@ namespace
 {
 using Strings = std::vector<std::string>;
 
-struct RoomFrameTest : ::testing::Test
+struct RoomFrameTest : ::testing::Test, zelvane::test::RoomFrameRig
 {
-    zelvane::test::HeadlessRoom room;
-    Ogre::Camera* camera = room.scene->createCamera("PlayerCam");
-    ManualRemotes remotes;
-    CallLog calls;
-    RecordingText text{calls};
-    RecordingGui gui{calls};
-    std::unique_ptr<RoomFrame> roomFrame;
-    std::vector<std::unique_ptr<RoomObject>> objects;
+    RoomFrameTest() { standardView(); }
 
-    RoomFrameTest()
-    {
-        camera->setAspectRatio(1024.0f / 768.0f);
-        camera->setNearClipDistance(5);
-        camera->setPosition(Ogre::Vector3(0, 50, 150));
-    }
-    ~RoomFrameTest() override
-    {
-        room.contacts.held = nullptr;
-        roomFrame.reset();
-        objects.clear();
-    }
-
-    /// The room's frame with a manual remote and the given clock settings.
-    void start(RoomFrameSetup setup = {})
-    {
-        setup.makeRemote = remotes.factory();
-        setup.askRetry = [] { return false; };
-        setup.text = &text;
-        setup.guiMouse = &gui;
-        roomFrame = std::make_unique<RoomFrame>(room.scene, camera, room.world.get(), room.stepHandler.get(),
-                                                std::move(setup), 1024, 768);
-        room.contacts.held = [this] { return roomFrame->held(); };
-        ASSERT_TRUE(roomFrame->remoteConnected());
-    }
     /// One frame of the room, measured as `seconds` long, with the remote pointing at the window's middle.
     RoomFrameResult frame(float seconds = 0.016f, std::uint16_t buttons = 0)
     {
-        roomFrame->frameStarted(seconds);
-        room.render();
-        remotes.current().report(buttons, 0, 0, 1, {{490, 380}, {540, 380}});
-        RoomFrameInput input;
-        input.seconds = seconds;
-        input.windowWidth = 1024;
-        input.windowHeight = 768;
-        return roomFrame->frameEnded(input);
+        return RoomFrameRig::frame(seconds, buttons);
     }
 };
 

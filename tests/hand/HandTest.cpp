@@ -2,8 +2,7 @@
 // the room's physics world and a camera. Each frame is the room's own: physics, the scene's update as rendering
 // does it, then the room's work, where buttons go through the pipeline's dispatch to the hand, as in the program.
 
-#include "tests/remote/RemoteFakes.h"
-#include "tests/room/HeadlessRoom.h"
+#include "tests/frame/RoomFrameRig.h"
 
 #include "frame/RoomFrame.h"
 #include "hand/Hand.h"
@@ -28,8 +27,9 @@ namespace
 {
 using Strings = std::vector<std::string>;
 
+using zelvane::test::RoomFrameRig;
 /// Dots whose pointer lands a little left of and above the window's middle, and a pair 120 camera pixels to the side.
-const std::vector<std::pair<int, int>> kDotsAtMiddle = {{490, 380}, {540, 380}};
+const std::vector<std::pair<int, int>>& kDotsAtMiddle = RoomFrameRig::kDotsAtMiddle;
 const std::vector<std::pair<int, int>> kDotsToTheSide = {{370, 380}, {420, 380}};
 constexpr float kFrameSeconds = 0.016f;
 
@@ -39,48 +39,27 @@ bool sameTurn(const Ogre::Quaternion& a, const Ogre::Quaternion& b)
     return std::abs(a.Dot(b)) > 1 - 1e-6f;
 }
 
-struct HandFixture : ::testing::Test
+struct HandFixture : ::testing::Test, zelvane::test::RoomFrameRig
 {
-    zelvane::test::HeadlessRoom room;
-    Ogre::SceneManager* scene = room.scene;
-    Ogre::Camera* camera = nullptr;
-
-    ManualRemotes remotes;
-    CallLog calls;
-    RecordingText text{calls};
-    RecordingGui gui{calls};
     std::vector<bool> inventoryShown;
-    std::unique_ptr<RoomFrame> roomFrame;
     Hand* hand = nullptr;
     RemotePipeline* pipeline = nullptr;
-    std::vector<std::unique_ptr<RoomObject>> objects;
     std::vector<std::pair<int, int>> dots = kDotsAtMiddle;
 
     /// rumble: the setting --rumble gives the room's frame.
     explicit HandFixture(bool rumble = true)
     {
-        camera = scene->createCamera("PlayerCam");
-        camera->setAspectRatio(1024.0f / 768.0f);
-        camera->setNearClipDistance(5);
-        camera->setPosition(Ogre::Vector3(0, 50, 150));
-        camera->lookAt(Ogre::Vector3(0, 50, 0));
-
+        standardView();
         addEntry("box", "box.mesh", "box.mass");
         addEntry("ball", "ball.mesh", "ball.mass");
         addEntry(kVirtualRemoteName, "wii.mesh", "wii.mass");
 
         RoomFrameSetup setup;
-        setup.makeRemote = remotes.factory();
-        setup.askRetry = [] { return false; };
-        setup.text = &text;
-        setup.guiMouse = &gui;
         setup.showInventory = [this](bool visible) { inventoryShown.push_back(visible); };
         setup.rumble = rumble;
-        roomFrame = std::make_unique<RoomFrame>(scene, camera, room.world.get(), room.stepHandler.get(),
-                                                std::move(setup), 1024, 768);
+        start(std::move(setup));
         hand = &roomFrame->hand();
         pipeline = &roomFrame->pipeline();
-        room.contacts.held = [this] { return roomFrame->held(); };
     }
     void SetUp() override
     {
@@ -91,35 +70,11 @@ struct HandFixture : ::testing::Test
         frames(80);
         calls.calls.clear();
     }
-    ~HandFixture() override
-    {
-        room.contacts.held = nullptr;
-        roomFrame.reset();
-        objects.clear();
-    }
 
-    static void addEntry(const std::string& name, const std::string& mesh, const std::string& massFile)
-    {
-        auto entry = std::make_unique<CatalogueEntry>();
-        entry->name = name;
-        entry->mesh = mesh;
-        entry->massFile = massFile;
-        entry->category = name;
-        gCatalogue.addEntry(std::move(entry));
-    }
-
-    /// One frame of the room: physics, the scene graph's update as rendering does it (picking reads the world bounds
-    /// it caches), the remote's report of the frame, then the room's work.
+    /// One frame of the room with the fixture's dots, as the program runs it.
     void frame(std::uint16_t buttons = 0, Ogre::Vector3 accel = Ogre::Vector3(0, 0, 1), const float* rates = nullptr)
     {
-        roomFrame->frameStarted(kFrameSeconds);
-        room.render();
-        remotes.current().report(buttons, accel.x, accel.y, accel.z, dots, rates);
-        RoomFrameInput input;
-        input.seconds = kFrameSeconds;
-        input.windowWidth = 1024;
-        input.windowHeight = 768;
-        roomFrame->frameEnded(input);
+        RoomFrameRig::frame(kFrameSeconds, buttons, accel, dots, rates);
     }
     void frames(int count)
     {

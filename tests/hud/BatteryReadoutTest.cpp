@@ -1,5 +1,6 @@
 #include "hud/BatteryReadout.h"
 #include "engine/HeadlessEngine.h"
+#include "tests/hud/OverlayFixture.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
@@ -28,14 +29,10 @@ TEST(BatteryReadoutText, ShowsTheLevelAndWarnsAtTheLowMarkOrBelow)
 }
 
 // The overlay is hidden until a level is known, and hidden again when the level is lost (a new remote).
-TEST(BatteryReadoutOverlay, HiddenUntilALevelIsKnown)
+using BatteryReadoutOverlay = OverlayFixture;
+
+TEST_F(BatteryReadoutOverlay, HiddenUntilALevelIsKnown)
 {
-    zelvane::HeadlessEngine engine;
-    auto overlays = std::make_unique<Ogre::OverlaySystem>();
-    auto& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(ZELVANE_SOURCE_DIR "/media/Media/Overlays", "FileSystem", "General");
-    groups.addResourceLocation("/usr/share/fonts/truetype/dejavu", "FileSystem", "General");
-    groups.initialiseAllResourceGroups();
     {
         BatteryReadout readout(10);
         auto& manager = Ogre::OverlayManager::getSingleton();
@@ -51,5 +48,4 @@ TEST(BatteryReadoutOverlay, HiddenUntilALevelIsKnown)
         readout.show(-1);
         EXPECT_FALSE(overlay->isVisible());
     }
-    overlays.reset();
 }

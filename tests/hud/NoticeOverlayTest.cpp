@@ -5,6 +5,7 @@
 #include "engine/HeadlessEngine.h"
 #include "hud/NoticeTexts.h"
 #include "hud/TextPanel.h"
+#include "tests/hud/OverlayFixture.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
@@ -61,28 +62,7 @@ TEST(NoticeTexts, ANoticeStaysThenFadesOut)
     EXPECT_EQ(noticeAlpha(1e9), 0.0f);
 }
 
-class NoticeOverlayTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        overlays = std::make_unique<Ogre::OverlaySystem>();
-        auto& groups = Ogre::ResourceGroupManager::getSingleton();
-        groups.addResourceLocation(ZELVANE_SOURCE_DIR "/media/Media/Overlays", "FileSystem", "General");
-        groups.addResourceLocation("/usr/share/fonts/truetype/dejavu", "FileSystem", "General");
-        groups.initialiseAllResourceGroups();
-    }
-    void TearDown() override { overlays.reset(); }
-
-    Ogre::TextAreaOverlayElement* line(const char* name)
-    {
-        return dynamic_cast<Ogre::TextAreaOverlayElement*>(
-            Ogre::OverlayManager::getSingleton().getOverlayElement(name));
-    }
-
-    zelvane::HeadlessEngine engine;
-    std::unique_ptr<Ogre::OverlaySystem> overlays;
-};
+using NoticeOverlayTest = OverlayFixture;
 
 TEST_F(NoticeOverlayTest, NoticesFadeOutWhileTheCaptionStaysApartFromTheTextPanel)
 {

@@ -1,5 +1,6 @@
 #include "hud/TextPanel.h"
 #include "engine/HeadlessEngine.h"
+#include "tests/hud/OverlayFixture.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
@@ -13,22 +14,7 @@
 
 namespace
 {
-class TextPanelTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        overlays = std::make_unique<Ogre::OverlaySystem>();
-        auto& groups = Ogre::ResourceGroupManager::getSingleton();
-        groups.addResourceLocation(ZELVANE_SOURCE_DIR "/media/Media/Overlays", "FileSystem", "General");
-        groups.addResourceLocation("/usr/share/fonts/truetype/dejavu", "FileSystem", "General");
-        groups.initialiseAllResourceGroups();
-    }
-    void TearDown() override { overlays.reset(); }
-
-    zelvane::HeadlessEngine engine;
-    std::unique_ptr<Ogre::OverlaySystem> overlays;
-};
+using TextPanelTest = OverlayFixture;
 
 TEST_F(TextPanelTest, LinesAreGreenPixelPlacedTextAreasInTheFullScreenContainer)
 {

@@ -3,7 +3,10 @@
 // Where the inventory's pieces are on the screen, as the program's "gui" log lines give them: for tests that point
 // a replayed remote at an item or at Add.
 
+#include "tests/session/TraceScript.h"
+
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -58,3 +61,17 @@ struct GuiGeometry
         return result;
     }
 };
+
+/// Trace steps that add these items from the inventory, one after the other: aim at the item, A, aim at Add, A.
+/// Name them lowest on the list first: taking an item off the list moves the ones below it up.
+inline trace::TraceScript& addFromInventory(trace::TraceScript& trace, const GuiGeometry& gui,
+                                            std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        const Rect item = gui.items.at(name);
+        trace.aim({item.centreX(), item.centreY()}).press("A");
+        trace.aim({gui.add.centreX(), gui.add.centreY()}).press("A");
+    }
+    return trace;
+}

@@ -1,4 +1,5 @@
 #include "app/base/ExampleFrameListener.h"
+#include "app/base/StopSignal.h"
 #include "engine/HeadlessEngine.h"
 #include "tests/app/base/FakeInput.h"
 
