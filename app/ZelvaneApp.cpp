@@ -203,6 +203,11 @@ void ZelvaneApp::makeRoomListener()
     if (mRoomFile)
         setup.roomFileFrame = [this](double sessionSeconds)
         { mRoomFile->frame(sessionSeconds, [this] { return roomRecordOf(mRoomObjects); }); };
+    setup.objectPutBack = [this](const std::string& name)
+    {
+        if (mNotices)
+            mNotices->show(putBackNotice(name));
+    };
     setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
     setup.mouseHand = mMouseHand;
     setup.screenshots = mSettings.screenshots;

@@ -4,10 +4,13 @@
 #include "physics/Body.h"
 #include "physics/World.h"
 #include "remote/trace/RemoteReplay.h"
+#include "room/RoomBounds.h"
 
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreSceneManager.h>
+
+#include <cstdio>
 
 RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world,
                      OgreOde::StepHandler* stepHandler, RoomFrameSetup setup, int windowWidth, int windowHeight,
@@ -134,6 +137,8 @@ RoomFrameResult RoomFrame::frameEnded(const RoomFrameInput& input)
         // The held object turns with the remote and follows the pointer.
         moveHeldObject(seconds);
     }
+    // Nothing is lost under the floor or beyond its edges, before the room is saved.
+    putBackStrayObjects();
     // The GUI's time and bookkeeping.
     if (mSetup.guiFrame)
         mSetup.guiFrame(seconds);
@@ -214,6 +219,21 @@ void RoomFrame::moveHeldObject(float seconds)
     mHand->orientHeldNode();
     mHand->moveHeldNode();
     followHeldVelocity(seconds);
+}
+
+void RoomFrame::putBackStrayObjects()
+{
+    for (const PutBack& object : putBackStrays(mWorld, mHand->heldNode()))
+    {
+        char where[160];
+        std::snprintf(where, sizeof where, " from %.2f %.2f %.2f to %.2f %.2f %.2f", static_cast<double>(object.from.x),
+                      static_cast<double>(object.from.y), static_cast<double>(object.from.z),
+                      static_cast<double>(object.to.x), static_cast<double>(object.to.y),
+                      static_cast<double>(object.to.z));
+        logEvent("put back " + object.name + " (it left the room)" + where);
+        if (mSetup.objectPutBack)
+            mSetup.objectPutBack(object.name);
+    }
 }
 
 void RoomFrame::followHeldVelocity(float seconds)
