@@ -220,6 +220,9 @@ void ZelvaneApp::makeRoomListener()
     setup.batteryShown = [this](int percent) { mBatteryReadout->show(percent); };
     mRoomListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     mFrameListener = mRoomListener;
+    // The demonstration is watched: a mouse passing over the window must not turn the camera away from it.
+    if (mSettings.demo)
+        mRoomListener->setMouseLookNeedsButton(true);
     mFrameListener->setTextInput(mInventoryFilter.get());
     // Print Screen says where the picture went: the folder the program runs in.
     mRoomListener->mScreenshotSaved = [this](const std::string& file)

@@ -1,5 +1,6 @@
 #include "frame/RoomFrame.h"
 
+#include "frame/HomeView.h"
 #include "log/EventLog.h"
 #include "physics/Body.h"
 #include "physics/World.h"
@@ -9,6 +10,7 @@
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <cstdio>
 
@@ -92,6 +94,28 @@ void RoomFrame::focusChanged(bool focused)
     if (!focused)
         mRemote->remote().stopRumble();
     logEvent(focused ? "the window has the keyboard focus again" : "the window lost the keyboard focus");
+}
+
+void RoomFrame::viewHome()
+{
+    // The newest body with a mesh: bodies are listed in the order they were made.
+    Ogre::AxisAlignedBox newest;
+    std::string name;
+    const std::vector<OgreOde::Body*>& bodies = mWorld->getBodies();
+    for (auto body = bodies.rbegin(); body != bodies.rend() && newest.isNull(); ++body)
+    {
+        Ogre::SceneNode* node = (*body)->getParentSceneNode();
+        newest = turnedBounds(meshBoundsOf(node), (*body)->getOrientation());
+        if (!newest.isNull())
+        {
+            const Ogre::Vector3 at = (*body)->getPosition();
+            newest.setExtents(newest.getMinimum() + at, newest.getMaximum() + at);
+            name = node->getName();
+        }
+    }
+    const Ogre::Real aspect = mCamera->getAspectRatio();
+    applyHomeView(mCamera, homeView(homeViewBox(newest), mCamera->getFOVy().valueDegrees(), aspect));
+    logEvent(name.empty() ? "view home: the room" : "view home: the room and " + name);
 }
 
 void RoomFrame::takeDueScreenshots(const std::function<void(const std::string& file)>& write)

@@ -138,6 +138,8 @@ public:
     void beginWork();
     /// See beginWork.
     void endWork();
+    /// Home: the camera frames the floor and the newest object in the room, upright; logged with the object's name.
+    void viewHome();
     /// The window gained (true) or lost (false) the keyboard focus: without it the motor stops and stays still.
     void focusChanged(bool focused);
 

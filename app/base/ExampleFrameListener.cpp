@@ -351,7 +351,7 @@ bool ExampleFrameListener::processMouse(const Ogre::FrameEvent&)
         mMoveVector.x += state.X.rel * kMouseScale;
         mMoveVector.y -= state.Y.rel * kMouseScale;
     }
-    else
+    else if (!mMouseLookNeedsButton || state.buttonDown(OIS::MB_Left) || state.buttonDown(OIS::MB_Middle))
     {
         mYawAngle = Ogre::Degree(-state.X.rel * kMouseScale);
         mPitchAngle = Ogre::Degree(-state.Y.rel * kMouseScale);

@@ -3,6 +3,7 @@
 #include "app/base/WindowFocus.h"
 #include "app/listener/MouseHandReader.h"
 
+#include <OISKeyboard.h>
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
 
@@ -73,6 +74,21 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
         input.mouse = &mouse;
     }
     return mRoom->frameEnded(input).goOn;
+}
+
+bool ZelvaneFrameListener::processKeyboard(const Ogre::FrameEvent& evt)
+{
+    if (!ExampleFrameListener::processKeyboard(evt))
+        return false;
+    if (mKeyboard->isKeyDown(OIS::KC_HOME) && mToggleDelay <= 0)
+    {
+        mToggleDelay = 0.5f;
+        mRoom->viewHome();
+        // The view stands still where Home put it: no glide from the flight before.
+        mMoveVector = Ogre::Vector3::ZERO;
+        mCurrentSpeed = 0;
+    }
+    return true;
 }
 
 void ZelvaneFrameListener::windowFocusChange(Ogre::RenderWindow* rw)

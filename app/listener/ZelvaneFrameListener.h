@@ -29,6 +29,8 @@ public:
     bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
     /// The room's work: the remote, the camera's pad move, the held object, the GUI, the statistics.
     bool frameEnded(const Ogre::FrameEvent& evt) override;
+    /// The base listener's keys, then Home: the view of the room and the newest object.
+    bool processKeyboard(const Ogre::FrameEvent& evt) override;
     void windowResized(Ogre::RenderWindow* rw) override;
     /// The room learns whether the window still has the keyboard focus.
     void windowFocusChange(Ogre::RenderWindow* rw) override;

@@ -220,3 +220,31 @@ TEST_F(RoomBoundsFixture, AnObjectThatLeftTheRoomIsPutBackOnTheFloorAboveTheMidd
         EXPECT_LT((stays.mBody->getPosition() - Ogre::Vector3(30, 0, 30)).length(), 10) << "the ball stays";
     }
 }
+
+// Home brings the view back from wherever flight and turning left it: upright, the whole floor and the newest object
+// in sight, in a wide window and a tall one.
+TEST_F(RoomBoundsFixture, HomeFramesTheFloorAndTheNewestObjectUpright)
+{
+    add("ball", Ogre::Vector3(-40, 5, 30), true);
+    RoomObject& newest = add("box", Ogre::Vector3(0, 50, 0), false);
+    for (const float aspect : {1024.0f / 768.0f, 480.0f / 640.0f, 1920.0f / 1080.0f})
+    {
+        SCOPED_TRACE(aspect);
+        camera->setAspectRatio(aspect);
+        // Lost: far off, looking at the sky, upside down.
+        camera->setPosition(Ogre::Vector3(500, -30, 900));
+        camera->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Z) *
+                               Ogre::Quaternion(Ogre::Degree(70), Ogre::Vector3::UNIT_X));
+        room.log.lines.clear();
+        roomFrame->viewHome();
+        room.render();
+        EXPECT_EQ(room.log.containing({"view home"}), Strings{"Zelvane: view home: the room and box"});
+        EXPECT_TRUE(camera->isVisible(newest.worldBounds()));
+        for (const float x : {-kFloorHalfWidth, kFloorHalfWidth})
+            for (const float z : {-kFloorHalfWidth, kFloorHalfWidth})
+                EXPECT_TRUE(camera->isVisible(Ogre::Vector3(x, 0, z))) << x << " " << z;
+        EXPECT_GT(camera->getDerivedUp().y, 0.5f) << "upright";
+        EXPECT_LT(camera->getDerivedDirection().y, 0) << "looking down at the floor";
+        EXPECT_GT(camera->getDerivedPosition().y, 0) << "above the floor";
+    }
+}
