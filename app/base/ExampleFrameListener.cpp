@@ -146,6 +146,11 @@ void ExampleFrameListener::setTextInput(TextInput* input)
     mKeyboard = mTextKeyboard.get();
 }
 
+bool ExampleFrameListener::typedThisFrame(char32_t character) const
+{
+    return mTextKeyboard && mTextKeyboard->typed().find(character) != std::u32string::npos;
+}
+
 void ExampleFrameListener::releaseTextInput()
 {
     if (!mTextKeyboard)

@@ -105,6 +105,8 @@ protected:
     OIS::JoyStick* mJoystick;
     bool mMouseLook;                    ///< processMouse runs each frame
     bool mMouseLookNeedsButton = false; ///< see setMouseLookNeedsButton
+    /// Whether `character` was typed in this frame's capture, outside any text field (false without a field set).
+    bool typedThisFrame(char32_t character) const;
 
 private:
     /// Gives the keyboard back to the device alone.

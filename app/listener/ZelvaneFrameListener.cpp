@@ -88,6 +88,12 @@ bool ZelvaneFrameListener::processKeyboard(const Ogre::FrameEvent& evt)
         mMoveVector = Ogre::Vector3::ZERO;
         mCurrentSpeed = 0;
     }
+    // Each press toggles once, however short or long: F1 as it goes down, ? by the character it types (where it lies
+    // depends on the keyboard's layout).
+    const bool helpKeyDown = mKeyboard->isKeyDown(OIS::KC_F1);
+    if (((helpKeyDown && !mHelpKeyWasDown) || typedThisFrame(U'?')) && mHelpToggled)
+        mHelpToggled();
+    mHelpKeyWasDown = helpKeyDown;
     return true;
 }
 
