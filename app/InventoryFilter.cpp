@@ -4,6 +4,7 @@
 
 #include <CEGUI/GUIContext.h>
 #include <CEGUI/InputEvent.h>
+#include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/Editbox.h>
 #include <OgreLogManager.h>
 
@@ -21,6 +22,16 @@ InventoryFilter::InventoryFilter(CEGUI::Window* field, InventoryList* list, CEGU
     mDeactivated = mField->subscribeEvent(CEGUI::Window::EventDeactivated,
                                           CEGUI::Event::Subscriber(&InventoryFilter::onDeactivated, this));
     mList->setFilter(mField->getText());
+    // A word of its own over the field, not the field's text: the text is what the list is narrowed by.
+    mHint = CEGUI::WindowManager::getSingleton().createWindow("TaharezLook/StaticText", "Hint");
+    mHint->setText(kFilterHint);
+    mHint->setProperty("FrameEnabled", "false");
+    mHint->setProperty("BackgroundEnabled", "false");
+    mHint->setProperty("TextColours", "tl:FF909090 tr:FF909090 bl:FF909090 br:FF909090");
+    mHint->setArea(CEGUI::URect(CEGUI::UDim(0, 4), CEGUI::UDim(0, 0), CEGUI::UDim(1, -4), CEGUI::UDim(1, 0)));
+    mHint->setMousePassThroughEnabled(true);
+    mField->addChild(mHint);
+    showHint();
 }
 
 InventoryFilter::~InventoryFilter()
@@ -47,9 +58,15 @@ void InventoryFilter::keyUp(int scanCode)
     mContext.injectKeyUp(static_cast<CEGUI::Key::Scan>(scanCode));
 }
 
+void InventoryFilter::showHint()
+{
+    mHint->setVisible(mField->getText().empty() && !mField->isActive());
+}
+
 bool InventoryFilter::onTextChanged(const CEGUI::EventArgs&)
 {
     mList->setFilter(mField->getText());
+    showHint();
     return true;
 }
 
@@ -65,12 +82,14 @@ bool InventoryFilter::onKeyDown(const CEGUI::EventArgs& args)
 bool InventoryFilter::onActivated(const CEGUI::EventArgs&)
 {
     Ogre::LogManager::getSingleton().logMessage("Zelvane: filter field active");
+    showHint();
     return false;
 }
 
 bool InventoryFilter::onDeactivated(const CEGUI::EventArgs&)
 {
     Ogre::LogManager::getSingleton().logMessage("Zelvane: filter field inactive");
+    showHint();
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "app/listener/MouseHandReader.h"
 #include "app/listener/ZelvaneFrameListener.h"
 #include "hud/BatteryReadout.h"
+#include "hud/HelpOverlay.h"
 #include "hud/NoticeOverlay.h"
 #include "hud/NoticeTexts.h"
 #include "hud/TextPanel.h"
@@ -118,6 +119,7 @@ void ZelvaneApp::shutdownGui()
     mRoomListener = nullptr;
     mInventoryFilter.reset();
     mNotices.reset();
+    mHelp.reset();
     if (mGuiRenderQueue)
         mSceneManager->removeRenderQueueListener(mGuiRenderQueue.get());
     mGuiRenderQueue.reset();
@@ -203,6 +205,11 @@ void ZelvaneApp::makeRoomListener()
     if (mRoomFile)
         setup.roomFileFrame = [this](double sessionSeconds)
         { mRoomFile->frame(sessionSeconds, [this] { return roomRecordOf(mRoomObjects); }); };
+    setup.objectPutBack = [this](const std::string& name)
+    {
+        if (mNotices)
+            mNotices->show(putBackNotice(name));
+    };
     setup.windowResized = [this](unsigned width, unsigned height) { guiWindowResized(width, height); };
     setup.mouseHand = mMouseHand;
     setup.screenshots = mSettings.screenshots;
@@ -215,7 +222,11 @@ void ZelvaneApp::makeRoomListener()
     setup.batteryShown = [this](int percent) { mBatteryReadout->show(percent); };
     mRoomListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     mFrameListener = mRoomListener;
+    // The demonstration is watched: a mouse passing over the window must not turn the camera away from it.
+    if (mSettings.demo)
+        mRoomListener->setMouseLookNeedsButton(true);
     mFrameListener->setTextInput(mInventoryFilter.get());
+    mRoomListener->mHelpToggled = [this] { toggleHelp(); };
     // Print Screen says where the picture went: the folder the program runs in.
     mRoomListener->mScreenshotSaved = [this](const std::string& file)
     {
@@ -253,10 +264,8 @@ void ZelvaneApp::createScene()
     panel->addLine("accelX", "X: ", 10, 70, 500, 20);
     panel->addLine("accelY", "Y: ", 10, 100, 500, 20);
     panel->addLine("accelZ", "Z: ", 10, 130, 500, 20);
-    // While the mouse is the remote, how to use it.
-    if (mMouseHand)
-        addMouseHelpLines();
     mNotices = std::make_unique<NoticeOverlay>();
+    makeHelp();
     if (mSettings.demo)
         mNotices->setCaption(kDemonstrationCaption);
 
@@ -366,8 +375,45 @@ void ZelvaneApp::guiFrame(float seconds)
     }
 }
 
+void ZelvaneApp::makeHelp()
+{
+    // Gone first: the new one takes the old one's overlay names.
+    mHelp.reset();
+    // The hint, while the mouse is the remote how to use it, and the keys and buttons on F1.
+    std::vector<std::string> mouseHelp;
+    if (mMouseHand)
+        mouseHelp.assign(std::begin(kMouseHandHelp), std::end(kMouseHandHelp));
+    const HelpMode helpMode = mSettings.demo ? HelpMode::Demonstration
+                              : mMouseHand   ? HelpMode::Mouse
+                                             : HelpMode::Remote;
+    mHelp = std::make_unique<HelpOverlay>(helpMode, std::move(mouseHelp));
+    placeOverlays(mWindow->getWidth(), mWindow->getHeight());
+}
+
+void ZelvaneApp::placeOverlays(unsigned width, unsigned height)
+{
+    if (!mHelp)
+        return;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    mHelp->place(w, h);
+    if (mNotices)
+        mNotices->placeAbove(mHelp->noticesAboveBottom(h));
+}
+
+void ZelvaneApp::toggleHelp()
+{
+    if (!mHelp)
+        return;
+    mHelp->toggle();
+    // The help takes the notices' place while it shows.
+    if (mNotices)
+        mNotices->setHidden(mHelp->shown());
+}
+
 void ZelvaneApp::guiWindowResized(unsigned width, unsigned height)
 {
+    placeOverlays(width, height);
     if (mGuiSystem)
         mGuiSystem->notifyDisplaySizeChanged(CEGUI::Sizef(static_cast<float>(width), static_cast<float>(height)));
 }

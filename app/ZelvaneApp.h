@@ -26,6 +26,7 @@ class RenderQueueListener;
 }
 class InventoryFilter;
 class NoticeOverlay;
+class HelpOverlay;
 class BatteryReadout;
 class RoomObject;
 class RoomPersistence;
@@ -97,8 +98,14 @@ protected:
 
     /// The GUI's share of a frame: its time pulse, and the geometry lines whenever they change.
     void guiFrame(float seconds);
-    /// The render window's new size for the GUI.
+    /// The render window's new size for the GUI and the overlays.
     void guiWindowResized(unsigned width, unsigned height);
+    /// Makes the help for the way the room is driven now (again when the mouse takes the remote's place).
+    void makeHelp();
+    /// Places the help and the notices for a window of this size, clear of each other and of the statistics.
+    void placeOverlays(unsigned width, unsigned height);
+    /// F1 or ?: shows or hides the help, which takes the notices' place while it shows.
+    void toggleHelp();
     void createGui();
     /// Deletes the frame listener, then the GUI.
     void shutdownGui();
@@ -106,7 +113,7 @@ protected:
     void makeRoomListener();
     /// From now on the mouse and keyboard are the remote: its factory, its hand and its help lines.
     void useMouseAsRemote();
-    /// The lines on the panel that say how the mouse works as the remote.
+    /// The help of the mouse as the remote, in place of the help made for another way of driving the room.
     void addMouseHelpLines();
 
     /// What this run was told at start-up.
@@ -133,6 +140,8 @@ protected:
     std::vector<std::string> mLoggedGuiGeometry;
     /// Short notices for the person (owned; gone with the GUI).
     std::unique_ptr<NoticeOverlay> mNotices;
+    /// The hint, the mouse help and the keys and buttons (owned; gone with the GUI).
+    std::unique_ptr<HelpOverlay> mHelp;
     /// The demonstration's recording has played to its end and the caption says so.
     bool mDemonstrationOver = false;
     /// The person answered the question at start-up with "Use the Mouse".

@@ -1,7 +1,7 @@
 // The mouse and keyboard as the remote, chosen at start (--mouse) or in the question asked while no remote answers.
 #include "app/ZelvaneApp.h"
 #include "app/listener/MouseHandReader.h"
-#include "hud/TextPanel.h"
+#include "hud/HelpOverlay.h"
 #include "log/EventLog.h"
 #include "remote/mouse/MouseRemote.h"
 
@@ -16,9 +16,7 @@ void ZelvaneApp::useMouseAsRemote()
 
 void ZelvaneApp::addMouseHelpLines()
 {
-    TextPanel* panel = TextPanel::instance();
-    if (!panel)
-        return;
-    for (int i = 0; i < 3; ++i)
-        panel->addLine("mousehelp" + std::to_string(i + 1), kMouseHandHelp[i], 10, 170 + 20 * i, 760, 20);
+    // The help made for a remote gives way to the mouse's: its short help above the statistics, its keys on F1.
+    if (mHelp)
+        makeHelp();
 }

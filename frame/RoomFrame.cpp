@@ -1,13 +1,18 @@
 #include "frame/RoomFrame.h"
 
+#include "frame/HomeView.h"
 #include "log/EventLog.h"
 #include "physics/Body.h"
 #include "physics/World.h"
 #include "remote/trace/RemoteReplay.h"
+#include "room/RoomBounds.h"
 
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <cstdio>
 
 RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world,
                      OgreOde::StepHandler* stepHandler, RoomFrameSetup setup, int windowWidth, int windowHeight,
@@ -91,6 +96,28 @@ void RoomFrame::focusChanged(bool focused)
     logEvent(focused ? "the window has the keyboard focus again" : "the window lost the keyboard focus");
 }
 
+void RoomFrame::viewHome()
+{
+    // The newest body with a mesh: bodies are listed in the order they were made.
+    Ogre::AxisAlignedBox newest;
+    std::string name;
+    const std::vector<OgreOde::Body*>& bodies = mWorld->getBodies();
+    for (auto body = bodies.rbegin(); body != bodies.rend() && newest.isNull(); ++body)
+    {
+        Ogre::SceneNode* node = (*body)->getParentSceneNode();
+        newest = turnedBounds(meshBoundsOf(node), (*body)->getOrientation());
+        if (!newest.isNull())
+        {
+            const Ogre::Vector3 at = (*body)->getPosition();
+            newest.setExtents(newest.getMinimum() + at, newest.getMaximum() + at);
+            name = node->getName();
+        }
+    }
+    const Ogre::Real aspect = mCamera->getAspectRatio();
+    applyHomeView(mCamera, homeView(homeViewBox(newest), mCamera->getFOVy().valueDegrees(), aspect));
+    logEvent(name.empty() ? "view home: the room" : "view home: the room and " + name);
+}
+
 void RoomFrame::takeDueScreenshots(const std::function<void(const std::string& file)>& write)
 {
     for (const std::string& file : mDueScreenshots)
@@ -134,6 +161,8 @@ RoomFrameResult RoomFrame::frameEnded(const RoomFrameInput& input)
         // The held object turns with the remote and follows the pointer.
         moveHeldObject(seconds);
     }
+    // Nothing is lost under the floor or beyond its edges, before the room is saved.
+    putBackStrayObjects();
     // The GUI's time and bookkeeping.
     if (mSetup.guiFrame)
         mSetup.guiFrame(seconds);
@@ -214,6 +243,21 @@ void RoomFrame::moveHeldObject(float seconds)
     mHand->orientHeldNode();
     mHand->moveHeldNode();
     followHeldVelocity(seconds);
+}
+
+void RoomFrame::putBackStrayObjects()
+{
+    for (const PutBack& object : putBackStrays(mWorld, mHand->heldNode()))
+    {
+        char where[160];
+        std::snprintf(where, sizeof where, " from %.2f %.2f %.2f to %.2f %.2f %.2f", static_cast<double>(object.from.x),
+                      static_cast<double>(object.from.y), static_cast<double>(object.from.z),
+                      static_cast<double>(object.to.x), static_cast<double>(object.to.y),
+                      static_cast<double>(object.to.z));
+        logEvent("put back " + object.name + " (it left the room)" + where);
+        if (mSetup.objectPutBack)
+            mSetup.objectPutBack(object.name);
+    }
 }
 
 void RoomFrame::followHeldVelocity(float seconds)

@@ -7,7 +7,8 @@
 // Per frame: `frameStarted` steps the physics; the listener flies the camera and the engine renders;
 // `takeDueScreenshots` saves the picture at the moments reached; `frameEnded` does the room's work: the replay clock,
 // the mouse hand, the remote's work with the hand's actions, the pad's camera move, the held object's orientation and
-// position, the GUI's share, the statistics, the moments reached. Render thread only.
+// position, objects that left the room put back, the GUI's share, the statistics, the moments reached. Render thread
+// only.
 
 #include "frame/FramePacer.h"
 #include "frame/FrameStats.h"
@@ -54,6 +55,8 @@ struct RoomFrameSetup
     std::function<void(float seconds)> guiFrame;
     /// The room file's share of every frame, after the GUI's: the session's seconds so far (may be empty).
     std::function<void(double sessionSeconds)> roomFileFrame;
+    /// Told the name of each object put back on the floor after it left the room (may be empty).
+    std::function<void(const std::string& name)> objectPutBack;
     /// The render window's new size in pixels, for the GUI.
     std::function<void(unsigned width, unsigned height)> windowResized;
     /// The mouse as the remote: the hand that the mouse and keyboard feed every frame (null for other remotes).
@@ -135,6 +138,8 @@ public:
     void beginWork();
     /// See beginWork.
     void endWork();
+    /// Home: the camera frames the floor and the newest object in the room, upright; logged with the object's name.
+    void viewHome();
     /// The window gained (true) or lost (false) the keyboard focus: without it the motor stops and stays still.
     void focusChanged(bool focused);
 
@@ -161,6 +166,7 @@ private:
     void feedMouseHand(const RoomFrameInput& input, float seconds);
     RemoteFrameResult remoteWork(const RoomFrameInput& input, float seconds);
     void moveHeldObject(float seconds);
+    void putBackStrayObjects();
     void noteMomentsReached(float seconds);
     bool endTimeReached() const;
     // What the hand feels through the remote's motor.

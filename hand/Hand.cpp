@@ -6,6 +6,7 @@
 #include "physics/World.h"
 #include "room/CollisionAnswer.h"
 #include "room/MakeRoomObject.h"
+#include "room/RoomBounds.h"
 
 #include <OgreCamera.h>
 #include <OgreException.h>
@@ -188,8 +189,11 @@ void Hand::moveHeldNode()
     const Ogre::Plane plane(view, through);
     const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, plane);
     // Parallel to the plane or the plane behind the camera: the object stays where it is this frame.
-    if (hit.first)
-        body->setPosition(ray.getPoint(hit.second) + (mGrabAnchor - mGrabPoint));
+    if (!hit.first)
+        return;
+    // It stops at the floor: pointing below the floor's horizon slides it along the floor instead.
+    const Ogre::Vector3 wanted = ray.getPoint(hit.second) + (mGrabAnchor - mGrabPoint);
+    body->setPosition(keptAboveFloor(wanted, turnedBounds(meshBoundsOf(mHeldNode), body->getOrientation())));
 }
 
 void Hand::toggleOrientationLock()

@@ -89,7 +89,7 @@ public:
     /// Turns the held body to the locked orientation, or by the remote's turn since the grab (when a node is held).
     void orientHeldNode();
     /// Moves the held body so that the point taken stays where the pointer ray meets the plane facing the camera
-    /// (when holding a node).
+    /// (when holding a node), never below the floor: its lowest point stops there.
     void moveHeldNode();
     /// Lets the held object drop where it is (gravity on, no throw), logging the release; nothing held: nothing.
     void letGo();

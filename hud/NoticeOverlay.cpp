@@ -8,6 +8,7 @@
 #include <OgreTextAreaOverlayElement.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -137,6 +138,25 @@ void NoticeOverlay::setCaption(const std::string& text)
     mCaptionLine.set(text);
     if (!text.empty())
         logEvent("notice " + text);
+}
+
+void NoticeOverlay::placeAbove(float pixels)
+{
+    const float noticeTop = -pixels - kLineHeight;
+    const float captionTop = noticeTop - kLineHeight - 4;
+    for (const auto& [line, top] : {std::pair{&mCaptionLine, captionTop}, std::pair{&mNoticeLine, noticeTop}})
+    {
+        line->text->setTop(top);
+        line->backing->setTop(top - 2);
+    }
+}
+
+void NoticeOverlay::setHidden(bool hidden)
+{
+    if (hidden)
+        mPanel->hide();
+    else
+        mPanel->show();
 }
 
 void NoticeOverlay::advance(double seconds)

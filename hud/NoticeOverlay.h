@@ -43,6 +43,10 @@ public:
     void setCaption(const std::string& text);
     /// The frame's seconds: notices age and fade.
     void advance(double seconds);
+    /// Puts the lines' lower edge `pixels` up from the window's bottom edge, clear of what lies under them.
+    void placeAbove(float pixels);
+    /// Hides both lines while something else takes their place (the help), or shows them again.
+    void setHidden(bool hidden);
 
     /// The notice line's text, empty once it has faded out.
     const std::string& notice() const { return mNotice; }

@@ -9,6 +9,11 @@ std::string addedNotice(const std::string& name, bool besideOthers)
            ": step back (Down, or K with the mouse) to see it";
 }
 
+std::string putBackNotice(const std::string& name)
+{
+    return name + " left the room: put back on the floor in the middle";
+}
+
 std::string savedNotice(const std::string& file, const fs::path& folder, const fs::path& home)
 {
     return "Saved " + file + " in " + folderForPeople(folder, home);

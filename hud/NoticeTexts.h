@@ -14,6 +14,9 @@ constexpr const char* kDemonstrationOverCaption = "Demonstration over";
 /// `besideOthers`: it was put beside objects already floating there.
 std::string addedNotice(const std::string& name, bool besideOthers);
 
+/// An object that left the room (under the floor, beyond its edges) was put back on the floor in its middle.
+std::string putBackNotice(const std::string& name);
+
 /// "Saved FILE in FOLDER", the folder with "~" for the home folder `home` (empty: none).
 std::string savedNotice(const std::string& file, const std::filesystem::path& folder,
                         const std::filesystem::path& home);

@@ -99,6 +99,11 @@ void ExampleFrameListener::setTextInput(TextInput* input)
     mKeyboard = mTextKeyboard.get();
 }
 
+bool ExampleFrameListener::typedThisFrame(char32_t character) const
+{
+    return mTextKeyboard && mTextKeyboard->typed().find(character) != std::u32string::npos;
+}
+
 void ExampleFrameListener::releaseTextInput()
 {
     if (!mTextKeyboard)
@@ -304,7 +309,7 @@ bool ExampleFrameListener::processMouse(const Ogre::FrameEvent&)
         mMoveVector.x += state.X.rel * kMouseScale;
         mMoveVector.y -= state.Y.rel * kMouseScale;
     }
-    else
+    else if (!mMouseLookNeedsButton || state.buttonDown(OIS::MB_Left) || state.buttonDown(OIS::MB_Middle))
     {
         mYawAngle = Ogre::Degree(-state.X.rel * kMouseScale);
         mPitchAngle = Ogre::Degree(-state.Y.rel * kMouseScale);

@@ -59,6 +59,9 @@ public:
     /// Turns the mouse's camera flight (look, or slide with the right button) on or off; on from the start. Off while
     /// the mouse has another job, such as being the remote.
     void setMouseLook(bool on) { mMouseLook = on; }
+    /// Mouse look turns the camera only while the left or middle button is held (the right still slides it); off
+    /// from the start. On where the pointer has other things to do, such as watching the demonstration.
+    void setMouseLookNeedsButton(bool on) { mMouseLookNeedsButton = on; }
     /// Puts a text field in front of the keyboard (once; `input` must outlive the listener): what it is given is
     /// typed into it, and while it takes the keyboard every reader of the keyboard sees its keys up.
     void setTextInput(TextInput* input);
@@ -101,7 +104,10 @@ protected:
     OIS::Mouse* mMouse = nullptr;
     OIS::Keyboard* mKeyboard = nullptr;
     OIS::JoyStick* mJoystick = nullptr;
-    bool mMouseLook = true; ///< processMouse runs each frame
+    bool mMouseLook = true;             ///< processMouse runs each frame
+    bool mMouseLookNeedsButton = false; ///< see setMouseLookNeedsButton
+    /// Whether `character` was typed in this frame's capture, outside any text field (false without a field set).
+    bool typedThisFrame(char32_t character) const;
 
 private:
     /// Gives the keyboard back to the device alone.

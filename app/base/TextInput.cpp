@@ -36,6 +36,7 @@ void TextInputKeyboard::setBuffered(bool) {}
 
 void TextInputKeyboard::capture()
 {
+    mTyped.clear();
     mDevice.capture();
 }
 
@@ -53,6 +54,8 @@ bool TextInputKeyboard::keyPressed(const OIS::KeyEvent& event)
         mTaken.set(static_cast<std::size_t>(event.key) & 0xff);
         mInput.keyDown(static_cast<int>(event.key), event.text);
     }
+    else if (event.text != 0)
+        mTyped.push_back(event.text);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <OISKeyboard.h>
 
 #include <bitset>
+#include <string>
 
 /// A text field that may take the keyboard. Render thread only.
 class TextInput
@@ -34,6 +35,9 @@ public:
 
     /// The keyboard underneath.
     OIS::Keyboard& device() const { return mDevice; }
+    /// The characters typed in the last capture while no field took the keyboard: keys such as ? whose key code
+    /// depends on the keyboard's layout.
+    const std::u32string& typed() const { return mTyped; }
 
     bool isKeyDown(OIS::KeyCode key) const override;
     const std::string& getAsString(OIS::KeyCode kc) override;
@@ -50,5 +54,6 @@ private:
 
     OIS::Keyboard& mDevice;
     TextInput& mInput;
+    std::u32string mTyped;
     std::bitset<256> mTaken; ///< keys pressed while the field took the keyboard and not released since
 };

@@ -3,6 +3,7 @@
 #include "app/base/WindowFocus.h"
 #include "app/listener/MouseHandReader.h"
 
+#include <OISKeyboard.h>
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
 
@@ -73,6 +74,27 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
         input.mouse = &mouse;
     }
     return mRoom->frameEnded(input).goOn;
+}
+
+bool ZelvaneFrameListener::processKeyboard(const Ogre::FrameEvent& evt)
+{
+    if (!ExampleFrameListener::processKeyboard(evt))
+        return false;
+    if (mKeyboard->isKeyDown(OIS::KC_HOME) && mToggleDelay <= 0)
+    {
+        mToggleDelay = 0.5f;
+        mRoom->viewHome();
+        // The view stands still where Home put it: no glide from the flight before.
+        mMoveVector = Ogre::Vector3::ZERO;
+        mCurrentSpeed = 0;
+    }
+    // Each press toggles once, however short or long: F1 as it goes down, ? by the character it types (where it lies
+    // depends on the keyboard's layout).
+    const bool helpKeyDown = mKeyboard->isKeyDown(OIS::KC_F1);
+    if (((helpKeyDown && !mHelpKeyWasDown) || typedThisFrame(U'?')) && mHelpToggled)
+        mHelpToggled();
+    mHelpKeyWasDown = helpKeyDown;
+    return true;
 }
 
 void ZelvaneFrameListener::windowFocusChange(Ogre::RenderWindow* rw)

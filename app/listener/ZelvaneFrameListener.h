@@ -29,6 +29,11 @@ public:
     bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
     /// The room's work: the remote, the camera's pad move, the held object, the GUI, the statistics.
     bool frameEnded(const Ogre::FrameEvent& evt) override;
+    /// Told when F1 or ? asks for the help to be shown or hidden (empty: nobody is told).
+    std::function<void()> mHelpToggled;
+
+    /// The base listener's keys, then Home (the view of the room and the newest object) and F1 or ? (help).
+    bool processKeyboard(const Ogre::FrameEvent& evt) override;
     void windowResized(Ogre::RenderWindow* rw) override;
     /// The room learns whether the window still has the keyboard focus.
     void windowFocusChange(Ogre::RenderWindow* rw) override;
@@ -46,4 +51,5 @@ private:
     std::function<void(unsigned width, unsigned height)> mGuiWindowResized;
     std::unique_ptr<MouseHandReader> mMouseReader; ///< while the mouse is the remote
     std::unique_ptr<RoomFrame> mRoom;
+    bool mHelpKeyWasDown = false; ///< F1 was down in the last frame
 };

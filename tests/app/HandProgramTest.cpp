@@ -277,8 +277,9 @@ TEST_F(HandProgramTest, AfterTheWindowIsMadeLargerThePointerReachesItsFarCornerA
     view.height = height;
     const Vec3 front{1.5, 51, 2}; // on the box's front face, up and to the right of its origin (its middle)
     t.aim(view.pixel(front)).press("B").hold(0.3);
-    // Carried into the far corner, let go there and at once taken again where it is.
-    t.aim({width - 1, height - 1}, 1.0).press("B", 0.05, 0.05).press("B").hold(0.5);
+    // Carried into the far top corner, above the inventory, let go there and at once taken again where it is (the
+    // bottom corner looks at the floor close by, where the box stops and the pointer passes in front of it).
+    t.aim({width - 1, 0}, 1.0).press("B", 0.05, 0.05).press("B").hold(0.5);
     const std::string text = play(t, "",
                                   [&](unsigned long window)
                                   {
@@ -302,7 +303,7 @@ TEST_F(HandProgramTest, AfterTheWindowIsMadeLargerThePointerReachesItsFarCornerA
     // The point it was taken by is in the far corner.
     const auto shown = view.pixel(exitPositions(text).at("box") + (front - kFloatPoint));
     EXPECT_NEAR(shown.first, width - 1, 6);
-    EXPECT_NEAR(shown.second, height - 1, 6);
+    EXPECT_NEAR(shown.second, 0, 6);
 }
 
 TEST_F(HandProgramTest, AHeldObjectMovedSidewaysStaysInItsPlaneFacingTheCamera)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,8 +227,14 @@ TEST_F(MouseProgramTest, EverythingTheRemoteDoesByMouseAndTheRecordingReplaysThe
     // The wheel: the chair went some 80 units further along the view (which looks along -z) before it fell.
     EXPECT_LT(live.at("chair").z, -40.0);
     EXPECT_LT(std::fabs(live.at("chair").x), 10.0);
-    // The flick: let go above the middle of the floor, the box landed well to the right.
-    EXPECT_GT(live.at("box").x, 30.0);
+    // The flick: let go above the middle of the floor, the box landed well to the right, or it flew on past the
+    // room's edge there and was put back on the floor.
+    const std::string flicked = log();
+    const std::size_t putBack = flicked.find("Zelvane: put back box (it left the room) from ");
+    double leftAt = live.at("box").x;
+    if (putBack != std::string::npos)
+        leftAt = std::atof(flicked.c_str() + putBack + std::strlen("Zelvane: put back box (it left the room) from "));
+    EXPECT_GT(leftAt, 30.0);
 
     // The recorded session replays, on the same frame clock, to the same end: it ends by itself at the frame of the
     // last recorded report.

@@ -24,10 +24,10 @@ bool isNoticeText(int r, int g, int b)
     return r > 220 && g > 205 && b > 120 && b < 180 && r - b > 60;
 }
 
-/// Notice text in the middle of the window's bottom, clear of the statistics at the left.
+/// Notice text in the middle of the window's bottom, above the statistics.
 int noticePixels(const Rgb& image)
 {
-    return image.count(300, 630, 724, 710, isNoticeText);
+    return image.count(300, 590, 724, 660, isNoticeText);
 }
 
 /// The centre of the GUI piece that a "Zelvane: gui WHAT at X Y W H" line of the log places first.

@@ -43,4 +43,10 @@ public:
         mState.Y.rel = relY;
         mState.buttons = rightHeld ? (1 << OIS::MB_Right) : 0;
     }
+    /// Motion with these buttons held (a mask of 1 << OIS::MouseButtonID).
+    void setWithButtons(int relX, int relY, int buttons)
+    {
+        set(relX, relY, false);
+        mState.buttons = buttons;
+    }
 };

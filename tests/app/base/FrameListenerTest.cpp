@@ -371,3 +371,30 @@ TEST_F(FrameListenerTest, AResizeAfterTheMouseIsGoneIsHarmless)
     listener->windowResized(&window);
 }
 } // namespace
+
+// Where mouse look needs a button (the demonstration), a pointer passing over the window leaves the camera alone; the
+// left or middle button turns it, the right one still slides it.
+TEST_F(FrameListenerTest, MouseLookThatNeedsAButtonTurnsOnlyWhileOneIsHeld)
+{
+    listener->setMouseLookNeedsButton(true);
+    struct Case
+    {
+        int buttons;
+        bool turns;
+    };
+    const Case cases[] = {{0, false}, {1 << OIS::MB_Left, true}, {1 << OIS::MB_Middle, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.buttons);
+        camera->setOrientation(Ogre::Quaternion::IDENTITY);
+        mouse.setWithButtons(40, 25, c.buttons);
+        frame(0.01f);
+        EXPECT_EQ(camera->getOrientation() != Ogre::Quaternion::IDENTITY, c.turns);
+    }
+    camera->setOrientation(Ogre::Quaternion::IDENTITY);
+    mouse.set(10, -20, true);
+    listener->mCurrentSpeed = 1;
+    frame(0.0f);
+    EXPECT_EQ(camera->getOrientation(), Ogre::Quaternion::IDENTITY);
+    EXPECT_NEAR(listener->mMoveVector.x, 1.3f, 1e-5);
+}

@@ -1,0 +1,47 @@
+// Help and the view by keys, as a person meets them with the mouse as the remote under a private Xvfb: the hint from
+// the start, F1 and ? showing and hiding the keys and buttons, Home bringing the room and the newest object back into
+// view after flight has lost them.
+#include "tests/session/ProgramSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+const char* const kWindowTitle = "OGRE Render Window";
+
+class HelpProgramTest : public ProgramSession
+{
+protected:
+    HelpProgramTest() : ProgramSession("zelvane-help") {}
+
+    /// Types keys as a person does, with Shift where a character needs it.
+    void xdotool(const std::string& args)
+    {
+        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+};
+} // namespace
+
+TEST_F(HelpProgramTest, F1AndQuestionMarkShowAndHideTheHelpAndHomeBringsTheViewBack)
+{
+    auto app = start({"ZELVANE_REMOTE=mouse", "ZELVANE_FRAME_TIME=0.016"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 60)) << app->standardError();
+    x.focus(window);
+
+    x.tap("F1");
+    ASSERT_TRUE(waitForLog("Zelvane: help shown", 30)) << log();
+    xdotool("key --delay 80 question");
+    ASSERT_TRUE(waitForLog("Zelvane: help hidden", 30)) << log();
+    x.tap("F1");
+    ASSERT_TRUE(waitForLog("Zelvane: help shown", 30, 2)) << log();
+
+    x.tap("Home");
+    ASSERT_TRUE(waitForLog("Zelvane: view home: the room", 30)) << log();
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    EXPECT_EQ(occurrences(log(), "Zelvane: help hidden"), 1);
+}
