@@ -22,14 +22,6 @@ bool joinsGroup(const std::string& category, const std::string& groupName)
     return category.size() > groupName.size() && category.compare(0, groupName.size(), groupName) == 0 &&
            category[groupName.size()] == '&';
 }
-
-std::string inQuotes(const std::string& text)
-{
-    const std::size_t limit = 60;
-    if (text.size() <= limit)
-        return "\"" + text + "\"";
-    return "\"" + text.substr(0, limit) + "...\"";
-}
 } // namespace
 
 std::size_t Catalogue::findGroup(const std::string& category) const

@@ -7,7 +7,7 @@
 
 namespace
 {
-std::string inQuotes(const std::string& text)
+std::string plainQuoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -37,20 +37,20 @@ std::vector<KnowledgeDiagnostic> checkOntology(const Ontology& ontology, const s
     for (const OntologyRoom& room : ontology.rooms)
     {
         if (++roomNames[room.name] == 2)
-            found.push_back(makeDiagnostic(ontologyFile, 0, "Room " + inQuotes(room.name), "room name used twice"));
+            found.push_back(makeDiagnostic(ontologyFile, 0, "Room " + plainQuoted(room.name), "room name used twice"));
         std::map<std::string, int> functionNames;
         for (const RoomFunction& function : room.functions)
             if (++functionNames[function.name] == 2)
-                found.push_back(makeDiagnostic(ontologyFile, 0,
-                                               "Room " + inQuotes(room.name) + ", Function " + inQuotes(function.name),
-                                               "function name used twice in the room"));
+                found.push_back(makeDiagnostic(
+                    ontologyFile, 0, "Room " + plainQuoted(room.name) + ", Function " + plainQuoted(function.name),
+                    "function name used twice in the room"));
     }
     // Both look-ups take the first element of a name: a later one of the same name is never found.
     std::map<std::string, const OntologyElement*> byName;
     std::map<std::string, const OntologyElement*> byUpperName;
     for (const auto& element : ontology.elements)
     {
-        const std::string where = "Element " + inQuotes(element->name);
+        const std::string where = "Element " + plainQuoted(element->name);
         auto exact = byName.emplace(element->name, element.get());
         auto upper = byUpperName.emplace(upperCaseCopy(element->name), element.get());
         if (!exact.second)
@@ -59,7 +59,7 @@ std::vector<KnowledgeDiagnostic> checkOntology(const Ontology& ontology, const s
         else if (!upper.second)
             found.push_back(
                 makeDiagnostic(ontologyFile, 0, where,
-                               "differs from element " + inQuotes(upper.first->second->name) +
+                               "differs from element " + plainQuoted(upper.first->second->name) +
                                    " only in letter case; catalogue instances of either name go to the first"));
     }
     return found;
@@ -84,7 +84,7 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
         const int line = entry->index >= 0 && static_cast<std::size_t>(entry->index) < log.entryLines.size()
                              ? log.entryLines[entry->index]
                              : 0;
-        const std::string where = "entry " + inQuotes(entry->name);
+        const std::string where = "entry " + plainQuoted(entry->name);
         auto report = [&](const std::string& message)
         { found.push_back(makeDiagnostic(catalogueFile, line, where, message)); };
 
@@ -102,7 +102,7 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
 
         if (checkCategories)
         {
-            const std::string category = inQuotes(entry->category);
+            const std::string category = plainQuoted(entry->category);
             const OntologyElement* exact = ontology.findExact(entry->category);
             const OntologyElement* shape = exact != nullptr ? exact : ontology.findSimilar(entry->category);
             OntologyElement* instanceOf = nullptr;
@@ -110,18 +110,18 @@ std::vector<KnowledgeDiagnostic> checkCatalogue(const Catalogue& catalogue, cons
             if (shape == nullptr && instanceOf == nullptr)
                 report("category " + category + " matches no ontology element: no shape codes, no instance");
             else if (shape == nullptr)
-                report("category " + category + " matches element " + inQuotes(instanceOf->name) +
+                report("category " + category + " matches element " + plainQuoted(instanceOf->name) +
                        " only by letter case: recorded as its instance, but the shape codes stay 0");
             else if (instanceOf == nullptr)
-                report("category " + category + " matches element " + inQuotes(shape->name) +
+                report("category " + category + " matches element " + plainQuoted(shape->name) +
                        " only through its Similar list: shape codes taken, but no instance recorded");
             else if (exact == nullptr)
-                report("category " + category + " takes its shape codes from element " + inQuotes(shape->name) +
-                       " (Similar list) but is recorded as an instance of element " + inQuotes(instanceOf->name) +
+                report("category " + category + " takes its shape codes from element " + plainQuoted(shape->name) +
+                       " (Similar list) but is recorded as an instance of element " + plainQuoted(instanceOf->name) +
                        " (letter case)");
             else if (instanceOf != exact)
-                report("category " + category + " is recorded as an instance of element " + inQuotes(instanceOf->name) +
-                       ", which comes first ignoring letter case");
+                report("category " + category + " is recorded as an instance of element " +
+                       plainQuoted(instanceOf->name) + ", which comes first ignoring letter case");
         }
 
         if (entry->mesh.empty())

@@ -33,15 +33,6 @@ std::string nodeName(xmlNodePtr node)
     return reinterpret_cast<const char*>(node->name);
 }
 
-/// A text for a message: quoted, and shortened when long so a huge text cannot flood the log.
-std::string inQuotes(const std::string& text)
-{
-    const std::size_t limit = 60;
-    if (text.size() <= limit)
-        return "\"" + text + "\"";
-    return "\"" + text.substr(0, limit) + "...\"";
-}
-
 std::string joinWhere(const std::string& where, const std::string& part)
 {
     return where.empty() ? part : where + ", " + part;

@@ -25,7 +25,7 @@ bool isPointerButton(std::uint16_t bit)
     return bit == RemoteButtonA || bit == RemoteButtonB;
 }
 
-int clampInt(int value, int low, int high)
+int clampToRange(int value, int low, int high)
 {
     return value < low ? low : (value > high ? high : value);
 }
@@ -142,8 +142,8 @@ void MouseRemote::startSession(const MouseHandInput& input)
     // rescale it, so the mouse keeps aiming in those units.
     mVresX = input.windowWidth - 1;
     mVresY = input.windowHeight - 1;
-    mHoldX = clampInt(input.x, 0, mVresX);
-    mHoldY = clampInt(input.y, 0, mVresY);
+    mHoldX = clampToRange(input.x, 0, mVresX);
+    mHoldY = clampToRange(input.y, 0, mVresY);
     mFollowing = true;
     mStarted = true;
 }
@@ -161,8 +161,8 @@ void MouseRemote::queueChanges(const MouseHandInput& input, bool follow, const O
         {
             if (c.control != edge.control || ((mInputDown & c.control) != 0) == edge.down)
                 continue;
-            push(c.bit, edge.down, follow ? clampInt(edge.x, 0, mVresX) : mHoldX,
-                 follow ? clampInt(edge.y, 0, mVresY) : mHoldY);
+            push(c.bit, edge.down, follow ? clampToRange(edge.x, 0, mVresX) : mHoldX,
+                 follow ? clampToRange(edge.y, 0, mVresY) : mHoldY);
             mInputDown ^= c.control;
         }
     }
@@ -239,7 +239,7 @@ void MouseRemote::feed(const MouseHandInput& input)
         return;
     // Where the hand points, and how far from the bar.
     const Aim aim = aimFor(input);
-    mHalfSpacing = clampInt(mHalfSpacing + input.wheelSteps * kWheelHalfSpacing, kMinHalfSpacing, kMaxHalfSpacing);
+    mHalfSpacing = clampToRange(mHalfSpacing + input.wheelSteps * kWheelHalfSpacing, kMinHalfSpacing, kMaxHalfSpacing);
     // How it moves, and the button changes with the motion they happened with.
     const Ogre::Vector3 hand = handMotion(input, aim);
     // How it turns.
@@ -290,8 +290,8 @@ MouseRemote::Aim MouseRemote::aimFor(const MouseHandInput& input)
     const bool follow = !input.turn && !input.look;
     if (follow)
     {
-        mHoldX = clampInt(input.x, 0, mVresX);
-        mHoldY = clampInt(input.y, 0, mVresY);
+        mHoldX = clampToRange(input.x, 0, mVresX);
+        mHoldY = clampToRange(input.y, 0, mVresY);
         // Catching up with the mouse after a pause is a jump of the pointer, not a motion of the hand.
         if (!mFollowing)
             mSamples.clear();

@@ -15,7 +15,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-std::string systemError(int error)
+std::string errnoText(int error)
 {
     // strerror_r, not strerror: saves run on the saver thread too.
     char buffer[256];
@@ -104,14 +104,14 @@ std::string replaceFile(const std::string& path, const std::string& text)
     if (fd < 0)
     {
         const int error = errno;
-        return path + ": cannot make a temporary file in " + folder + ": " + systemError(error);
+        return path + ": cannot make a temporary file in " + folder + ": " + errnoText(error);
     }
     const std::string temporaryName(temporary.data());
 
     auto fail = [&](const std::string& what, int error)
     {
         ::unlink(temporaryName.c_str());
-        return path + ": " + what + ": " + systemError(error);
+        return path + ": " + what + ": " + errnoText(error);
     };
     if (::fchmod(fd, mode) != 0)
     {
@@ -147,14 +147,14 @@ std::string replaceFile(const std::string& path, const std::string& text)
     if (folderFd < 0)
     {
         const int error = errno;
-        return path + ": written, but its folder cannot be opened to flush it to the disk: " + systemError(error);
+        return path + ": written, but its folder cannot be opened to flush it to the disk: " + errnoText(error);
     }
     const int synced = syncRetrying(folderFd);
     const int syncError = errno;
     ::close(folderFd);
     // Some file systems cannot flush a folder (EINVAL): their renames are as lasting as they get.
     if (synced != 0 && syncError != EINVAL)
-        return path + ": written, but its folder cannot be flushed to the disk: " + systemError(syncError);
+        return path + ": written, but its folder cannot be flushed to the disk: " + errnoText(syncError);
     return {};
 }
 
