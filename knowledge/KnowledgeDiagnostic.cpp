@@ -12,6 +12,14 @@ std::string formatDiagnostic(const KnowledgeDiagnostic& diagnostic)
     return text;
 }
 
+std::string inQuotes(const std::string& text)
+{
+    const std::size_t limit = 60;
+    if (text.size() <= limit)
+        return "\"" + text + "\"";
+    return "\"" + text.substr(0, limit) + "...\"";
+}
+
 bool anyFileUnreadable(const std::vector<KnowledgeDiagnostic>& diagnostics)
 {
     for (const KnowledgeDiagnostic& diagnostic : diagnostics)

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    build-essential cmake pkg-config
+    # build (ccache keeps its cache in the user's cache folder, ~/.cache/ccache, between builds and clones)
+    build-essential cmake pkg-config ninja-build ccache lld
     libogre-1.12-dev libcegui-mk2-dev libcegui-mk2-data libois-dev libode-dev
     libxml2-dev libxwiimote-dev libx11-dev libxtst-dev libglu1-mesa-dev libsdl2-dev
     nlohmann-json3-dev libcli11-dev librsvg2-bin

@@ -25,7 +25,7 @@ bool isPointerButton(std::uint16_t bit)
     return bit == RemoteButtonA || bit == RemoteButtonB;
 }
 
-int clampInt(int value, int low, int high)
+int clampToRange(int value, int low, int high)
 {
     return value < low ? low : (value > high ? high : value);
 }
@@ -139,8 +139,8 @@ void MouseRemote::detach(RemoteInputSink& sink)
 void MouseRemote::startSession(const MouseHandInput& input)
 {
     fitToWindow(input);
-    mHoldX = clampInt(input.x, 0, mVresX);
-    mHoldY = clampInt(input.y, 0, mVresY);
+    mHoldX = clampToRange(input.x, 0, mVresX);
+    mHoldY = clampToRange(input.y, 0, mVresY);
     mFollowing = true;
     mStarted = true;
 }
@@ -154,12 +154,12 @@ void MouseRemote::fitToWindow(const MouseHandInput& input)
     const int vresY = input.windowHeight - 1;
     if (mStarted && (vresX != mVresX || vresY != mVresY))
     {
-        mHoldX = clampInt(mHoldX, 0, vresX);
-        mHoldY = clampInt(mHoldY, 0, vresY);
+        mHoldX = clampToRange(mHoldX, 0, vresX);
+        mHoldY = clampToRange(mHoldY, 0, vresY);
         for (Change& change : mChanges)
         {
-            change.x = clampInt(change.x, 0, vresX);
-            change.y = clampInt(change.y, 0, vresY);
+            change.x = clampToRange(change.x, 0, vresX);
+            change.y = clampToRange(change.y, 0, vresY);
         }
     }
     mVresX = vresX;
@@ -179,8 +179,8 @@ void MouseRemote::queueChanges(const MouseHandInput& input, bool follow, const O
         {
             if (c.control != edge.control || ((mInputDown & c.control) != 0) == edge.down)
                 continue;
-            push(c.bit, edge.down, follow ? clampInt(edge.x, 0, mVresX) : mHoldX,
-                 follow ? clampInt(edge.y, 0, mVresY) : mHoldY);
+            push(c.bit, edge.down, follow ? clampToRange(edge.x, 0, mVresX) : mHoldX,
+                 follow ? clampToRange(edge.y, 0, mVresY) : mHoldY);
             mInputDown ^= c.control;
         }
     }
@@ -258,7 +258,7 @@ void MouseRemote::feed(const MouseHandInput& input)
         return;
     // Where the hand points, and how far from the bar.
     const Aim aim = aimFor(input);
-    mHalfSpacing = clampInt(mHalfSpacing + input.wheelSteps * kWheelHalfSpacing, kMinHalfSpacing, kMaxHalfSpacing);
+    mHalfSpacing = clampToRange(mHalfSpacing + input.wheelSteps * kWheelHalfSpacing, kMinHalfSpacing, kMaxHalfSpacing);
     // How it moves, and the button changes with the motion they happened with.
     const Ogre::Vector3 hand = handMotion(input, aim);
     // How it turns.
@@ -309,8 +309,8 @@ MouseRemote::Aim MouseRemote::aimFor(const MouseHandInput& input)
     const bool follow = !input.turn && !input.look;
     if (follow)
     {
-        mHoldX = clampInt(input.x, 0, mVresX);
-        mHoldY = clampInt(input.y, 0, mVresY);
+        mHoldX = clampToRange(input.x, 0, mVresX);
+        mHoldY = clampToRange(input.y, 0, mVresY);
         // Catching up with the mouse after a pause is a jump of the pointer, not a motion of the hand.
         if (!mFollowing)
             mSamples.clear();

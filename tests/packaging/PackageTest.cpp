@@ -176,8 +176,8 @@ TEST_F(PackageTest, ScriptsReloadUdevAndTheProgramsAreHardenedWithoutARunPath)
     const fs::path unpacked = fs::temp_directory_path() / ("zelvane-deb-" + std::to_string(getpid()));
     fs::remove_all(unpacked);
     run("dpkg-deb -x '" + deb.string() + "' '" + unpacked.string() + "'");
-    for (const std::string& build :
-         {std::string(ZELVANE_BUILD_DIR), std::string(ZELVANE_SOURCE_DIR), std::string(ZELVANE_PACKAGE_DIR)})
+    for (const std::string& build : {std::string(ZELVANE_BUILD_DIR), std::string(ZELVANE_SOURCE_DIR),
+                                     std::string(ZELVANE_PACKAGE_DIR), std::string(ZELVANE_PACKAGE_WORK_DIR)})
     {
         const std::string hits = run("grep -rlF '" + build + "' '" + unpacked.string() + "' || true");
         EXPECT_EQ(hits, "") << "files naming " << build;

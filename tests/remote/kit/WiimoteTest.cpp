@@ -6,7 +6,7 @@
 
 namespace
 {
-struct Notice
+struct KitNotice
 {
     unsigned changed;
     wiimote_state state;
@@ -30,7 +30,7 @@ struct KitFixture : ::testing::Test
     unsigned mask = 0xFFFFFFFF;
     ManualSource* source = nullptr;
     std::unique_ptr<wiimote> remote;
-    std::vector<Notice> notices;
+    std::vector<KitNotice> notices;
 };
 
 void accel(ManualSource& source, float x, float y, float z)
