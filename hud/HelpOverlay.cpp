@@ -11,9 +11,9 @@
 
 namespace
 {
-const char* const kOverlayName = "Zelvane/Help";
+const char* const kHelpOverlayName = "Zelvane/Help";
 /// Above the statistics (500) and under the notices (600).
-const unsigned short kZOrder = 550;
+const unsigned short kHelpZOrder = 550;
 /// The readouts' fixed lines: 10 to 150 from the top.
 const ScreenRect kReadouts{10, 10, 500, 140};
 const float kTop = kReadouts.bottom() + 2 * kOverlayGap;
@@ -21,10 +21,10 @@ const float kTop = kReadouts.bottom() + 2 * kOverlayGap;
 const float kStatisticsLeft = 5, kStatisticsUp = 110, kStatisticsWidth = 260, kStatisticsHeight = 105;
 const float kMouseHelpStep = 18;
 const float kNoticesHeight = 50; ///< the caption and the notice line with their backings
-const float kCharHeight = 14;
+const float kHelpCharHeight = 14;
 const float kWidest = 640;
 /// Light blue: apart from the readouts' green and the notices' yellow.
-const Ogre::ColourValue kColour(0.75f, 0.88f, 1.0f, 1.0f);
+const Ogre::ColourValue kHelpColour(0.75f, 0.88f, 1.0f, 1.0f);
 
 const char* const kCameraLines[] = {
     "Camera: W A S D or the arrows fly, Page Up / Page Down go up / down",
@@ -86,8 +86,8 @@ HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp)
 {
     try
     {
-        mOverlay = mManager->create(kOverlayName);
-        mOverlay->setZOrder(kZOrder);
+        mOverlay = mManager->create(kHelpOverlayName);
+        mOverlay->setZOrder(kHelpZOrder);
         mPanel = static_cast<Ogre::OverlayContainer*>(mManager->createOverlayElement("Panel", "Zelvane/Help/Panel"));
         mPanel->setMetricsMode(Ogre::GMM_RELATIVE);
         mPanel->setPosition(0, 0);
@@ -97,11 +97,11 @@ HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp)
         mHelpBacking->setMetricsMode(Ogre::GMM_PIXELS);
         mHelpBacking->setMaterialName("Zelvane/StatsPanel");
         mPanel->addChild(static_cast<Ogre::OverlayContainer*>(mHelpBacking));
-        mHintLine = makeText("Zelvane/Help/Hint", kHelpHint, kCharHeight);
+        mHintLine = makeText("Zelvane/Help/Hint", kHelpHint, kHelpCharHeight);
         for (std::size_t i = 0; i < mMouseHelpText.size(); ++i)
             mMouseHelp.push_back(makeText("Zelvane/Help/Mouse" + std::to_string(i), mMouseHelpText[i], 16));
         for (std::size_t i = 0; i < mHelpText.size(); ++i)
-            mHelp.push_back(makeText("Zelvane/Help/Line" + std::to_string(i), mHelpText[i], kCharHeight));
+            mHelp.push_back(makeText("Zelvane/Help/Line" + std::to_string(i), mHelpText[i], kHelpCharHeight));
         mOverlay->show();
         apply();
     }
@@ -149,7 +149,7 @@ Ogre::OverlayElement* HelpOverlay::makeText(const std::string& name, const std::
     text->setMetricsMode(Ogre::GMM_PIXELS);
     text->setFontName("MyFont");
     text->setCharHeight(charHeight);
-    text->setColour(kColour);
+    text->setColour(kHelpColour);
     text->setCaption(caption);
     text->setDimensions(kWidest, charHeight);
     mPanel->addChild(text);

@@ -21,9 +21,6 @@ struct KnowledgeDiagnostic
 /// One plain line: `FILE:LINE: WHERE: MESSAGE` (line and where left out when unknown).
 std::string formatDiagnostic(const KnowledgeDiagnostic& diagnostic);
 
-/// A text for a message: quoted, and shortened when long so that a huge text cannot flood the log.
-std::string inQuotes(const std::string& text);
-
 /// True when one of the diagnostics says a file could not be read at all.
 bool anyFileUnreadable(const std::vector<KnowledgeDiagnostic>& diagnostics);
 

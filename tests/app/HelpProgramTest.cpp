@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kWindowTitle = "OGRE Render Window";
+const char* const kHelpProgramWindowTitle = "OGRE Render Window";
 
 class HelpProgramTest : public ProgramSession
 {
@@ -28,7 +28,7 @@ protected:
 TEST_F(HelpProgramTest, F1AndQuestionMarkShowAndHideTheHelpAndHomeBringsTheViewBack)
 {
     auto app = start({"ZELVANE_REMOTE=mouse", "ZELVANE_FRAME_TIME=0.016"});
-    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    const unsigned long window = x.waitForWindow(kHelpProgramWindowTitle, 30);
     ASSERT_NE(window, 0u) << app->standardError();
     ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 60)) << app->standardError();
     x.focus(window);

@@ -11,7 +11,7 @@
 
 namespace
 {
-remotesim::Key pose(double t, double yaw, double pitch, double roll, remotesim::Vec3 hand = {0, 0, 2})
+remotesim::Key turnPose(double t, double yaw, double pitch, double roll, remotesim::Vec3 hand = {0, 0, 2})
 {
     remotesim::Key key;
     key.t = t;
@@ -23,7 +23,7 @@ remotesim::Key pose(double t, double yaw, double pitch, double roll, remotesim::
 }
 
 /// The MotionPlus learns its bias at rest after switching on: this long before the motion starts.
-constexpr double kSettle = 3.0;
+constexpr double kTurnSettle = 3.0;
 } // namespace
 
 // Quick turns about each of the remote's own axes (the roll with the hand rising, as a twist of the forearm barely
@@ -42,9 +42,9 @@ TEST(DeviceTurnTest, FastTurnsTurnTheOrientationWithTheRemote)
     {
         const remotesim::Vec3 raised{0, c.rise, 2};
         const remotesim::Desk desk;
-        const auto samples = remotesim::simulate({pose(0, 0, 0, 0), pose(kSettle, 0, 0, 0),
-                                                  pose(kSettle + 0.3, c.yaw, c.pitch, c.roll, raised),
-                                                  pose(kSettle + 1, c.yaw, c.pitch, c.roll, raised)},
+        const auto samples = remotesim::simulate({turnPose(0, 0, 0, 0), turnPose(kTurnSettle, 0, 0, 0),
+                                                  turnPose(kTurnSettle + 0.3, c.yaw, c.pitch, c.roll, raised),
+                                                  turnPose(kTurnSettle + 1, c.yaw, c.pitch, c.roll, raised)},
                                                  desk);
         std::stringstream recording;
         remotesim::writeDeviceRecording(recording, samples, desk);
