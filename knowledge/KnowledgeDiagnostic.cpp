@@ -27,11 +27,3 @@ bool anyFileUnreadable(const std::vector<KnowledgeDiagnostic>& diagnostics)
             return true;
     return false;
 }
-
-std::string inQuotes(const std::string& text)
-{
-    const std::size_t limit = 60;
-    if (text.size() <= limit)
-        return "\"" + text + "\"";
-    return "\"" + text.substr(0, limit) + "...\"";
-}
