@@ -123,4 +123,18 @@ struct DeviceSetUp
 
     /// One turn, under the mutex (released while the driver works).
     Turn work(std::unique_lock<std::mutex>& lock);
+
+    // The steps of a turn, under the mutex on entry and on return (but for setUpOne).
+    /// Writes the oldest calibration file waiting.
+    void saveNext(std::unique_lock<std::mutex>& lock);
+    /// Closes on our handle the interfaces the reading thread has taken.
+    void closeReleased(std::unique_lock<std::mutex>& lock);
+    /// Reads the battery level for the reading thread.
+    void readBattery(std::unique_lock<std::mutex>& lock);
+    /// Sets up the interfaces in `due`, in set-up order.
+    Turn setUpDue(unsigned due, std::unique_lock<std::mutex>& lock);
+    /// Sets up one interface; entered and left without the mutex.
+    void setUpOne(unsigned interface, std::unique_lock<std::mutex>& lock, bool& anyFailed, bool& deferred);
+    /// After the set-ups: when to retry the failed ones, and a short wait for the ones deferred.
+    Turn endSetUps(bool anyFailed, bool deferred, std::unique_lock<std::mutex>& lock);
 };

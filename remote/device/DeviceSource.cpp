@@ -134,6 +134,32 @@ bool DeviceSource::open(RemoteInputSink& sink)
 {
     close();
     mFailure.clear();
+    if (!openFirstDevice())
+        return false;
+    mWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (mWakeFd < 0)
+    {
+        mFailure = std::string("cannot create an event descriptor: ") + errnoText(errno);
+        mDevice.reset();
+        return false;
+    }
+    mSink = &sink;
+    resetReadingState();
+    loadStoredCalibration();
+
+    startSetUpHelper();
+    mLoopEnded = false;
+    {
+        // Requests made while closed are dropped.
+        std::lock_guard<std::mutex> lock(mRumbleMutex);
+        mRumbleRequests = RumbleRequests();
+        mRumbleTaken = true;
+    }
+    return startReading();
+}
+
+bool DeviceSource::openFirstDevice()
+{
     std::vector<std::string> paths;
     if (!mBus->list(paths))
     {
@@ -159,14 +185,11 @@ bool DeviceSource::open(RemoteInputSink& sink)
             paths.empty() ? "no Wii Remote is known to the kernel driver" : "no Wii Remote could be opened:" + refusals;
         return false;
     }
-    mWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (mWakeFd < 0)
-    {
-        mFailure = std::string("cannot create an event descriptor: ") + errnoText(errno);
-        mDevice.reset();
-        return false;
-    }
-    mSink = &sink;
+    return true;
+}
+
+void DeviceSource::resetReadingState()
+{
     mStop = false;
     mLedState = mLedKnown = 0;
     mLedRetryAt = -1;
@@ -187,8 +210,10 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mAccelSeed = AxisSeed();
     mIrSeed = AxisSeed();
     mClosed.clear();
-    loadStoredCalibration();
+}
 
+void DeviceSource::startSetUpHelper()
+{
     mHelper = std::make_shared<DeviceSetUp>();
     mHelper->retrySeconds = kRetrySeconds;
     mHelper->bus = mBus;
@@ -200,13 +225,10 @@ bool DeviceSource::open(RemoteInputSink& sink)
     mHelper->onCaller = static_cast<bool>(mClock);
     // Asked before the set-up thread starts, so that its first turn sets them up rather than reading the battery.
     requestInterfaces();
-    mLoopEnded = false;
-    {
-        // Requests made while closed are dropped.
-        std::lock_guard<std::mutex> lock(mRumbleMutex);
-        mRumbleRequests = RumbleRequests();
-        mRumbleTaken = true;
-    }
+}
+
+bool DeviceSource::startReading()
+{
     if (mClock)
     {
         mLoopEnded = !beginLoop();

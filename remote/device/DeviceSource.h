@@ -103,6 +103,15 @@ private:
     };
 
     std::unique_ptr<XwiiRemote> connect(const std::string& path, std::string& refusal);
+    // The steps of `open`, in order.
+    /// Connects to the first remote on the bus that opens; false (with `mFailure`) when none does.
+    bool openFirstDevice();
+    /// The reading thread's state as a fresh connection starts it.
+    void resetReadingState();
+    /// The set-up thread's state, with the interfaces asked for.
+    void startSetUpHelper();
+    /// Starts the threads, or on the caller the first pass.
+    bool startReading();
     double clockNow() const { return mClock ? mClock() : monotonicSeconds(); }
     void run();
     /// Before the first wait: the hot-plug watch and the interfaces there are; false when the remote is lost.

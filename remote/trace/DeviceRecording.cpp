@@ -65,11 +65,8 @@ void onlyFields(const json& object, const char* a, const char* b, const std::str
             fail(source, line, "unknown field \"" + item.key() + "\"");
 }
 
-std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line, double previousT,
-                                              const std::string& source)
+json recordingObject(const std::string& text, int line, const std::string& source)
 {
-    if (isBlankOrComment(text))
-        return std::nullopt;
     json object;
     try
     {
@@ -87,8 +84,11 @@ std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line,
         fail(source, line, "a second header line");
     if (!object.contains("t"))
         fail(source, line, "missing \"t\"");
-    DeviceRecordingEntry entry;
-    entry.line = line;
+    return object;
+}
+
+void readRecordingTime(json& object, double previousT, DeviceRecordingEntry& entry, const std::string& source, int line)
+{
     const json& t = object["t"];
     if (!t.is_number() || !std::isfinite(t.get<double>()))
         fail(source, line, "\"t\" must be a finite number");
@@ -98,23 +98,68 @@ std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line,
     if (previousT >= 0 && entry.t < previousT)
         fail(source, line,
              "\"t\" goes back in time (" + json(entry.t).dump() + " after " + json(previousT).dump() + ")");
+}
+
+DeviceRecordingEntry readRecordingKey(json& object, DeviceRecordingEntry entry, const std::string& source, int line)
+{
+    onlyFields(object, "key", "state", source, line);
+    const json& key = object["key"];
+    entry.key = -1;
+    for (int i = 0; i < 11 && key.is_string(); ++i)
+        if (key == kDeviceRecordingKeys[i])
+            entry.key = i;
+    if (entry.key < 0)
+        fail(source, line, "unknown key " + key.dump());
+    if (!object.contains("state"))
+        fail(source, line, "missing \"state\"");
+    entry.kind = DeviceRecordingEntry::Kind::Key;
+    entry.state = static_cast<int>(integerIn(object["state"], 0, 2, "\"state\"", source, line));
+    return entry;
+}
+
+DeviceRecordingEntry readRecordingIr(json& object, DeviceRecordingEntry entry, const std::string& source, int line)
+{
+    onlyFields(object, "ir", nullptr, source, line);
+    entry.kind = DeviceRecordingEntry::Kind::Ir;
+    const json& ir = object["ir"];
+    if (!ir.is_array() || ir.size() != 4)
+        fail(source, line, "\"ir\" must be an array of exactly four slots");
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const std::string what = "\"ir\" slot " + std::to_string(i + 1);
+        if (!ir[i].is_array() || ir[i].size() != 2)
+            fail(source, line, what + " must be [x, y]");
+        entry.axes[i][0] = static_cast<int>(integerIn(ir[i][0], 0, 1023, what + " x", source, line));
+        entry.axes[i][1] = static_cast<int>(integerIn(ir[i][1], 0, 1023, what + " y", source, line));
+    }
+    return entry;
+}
+
+DeviceRecordingEntry readRecordingEvent(json& object, DeviceRecordingEntry entry, const std::string& source, int line)
+{
+    onlyFields(object, "event", nullptr, source, line);
+    const json& event = object["event"];
+    if (event == "motionplus")
+        entry.kind = DeviceRecordingEntry::Kind::MotionPlusAppeared;
+    else if (event == "gone")
+        entry.kind = DeviceRecordingEntry::Kind::Gone;
+    else
+        fail(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
+    return entry;
+}
+
+std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line, double previousT,
+                                              const std::string& source)
+{
+    if (isBlankOrComment(text))
+        return std::nullopt;
+    json object = recordingObject(text, line, source);
+    DeviceRecordingEntry entry;
+    entry.line = line;
+    readRecordingTime(object, previousT, entry, source, line);
 
     if (object.contains("key"))
-    {
-        onlyFields(object, "key", "state", source, line);
-        const json& key = object["key"];
-        entry.key = -1;
-        for (int i = 0; i < 11 && key.is_string(); ++i)
-            if (key == kDeviceRecordingKeys[i])
-                entry.key = i;
-        if (entry.key < 0)
-            fail(source, line, "unknown key " + key.dump());
-        if (!object.contains("state"))
-            fail(source, line, "missing \"state\"");
-        entry.kind = DeviceRecordingEntry::Kind::Key;
-        entry.state = static_cast<int>(integerIn(object["state"], 0, 2, "\"state\"", source, line));
-        return entry;
-    }
+        return readRecordingKey(object, entry, source, line);
     if (object.contains("accel"))
     {
         onlyFields(object, "accel", nullptr, source, line);
@@ -130,34 +175,9 @@ std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line,
         return entry;
     }
     if (object.contains("ir"))
-    {
-        onlyFields(object, "ir", nullptr, source, line);
-        entry.kind = DeviceRecordingEntry::Kind::Ir;
-        const json& ir = object["ir"];
-        if (!ir.is_array() || ir.size() != 4)
-            fail(source, line, "\"ir\" must be an array of exactly four slots");
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            const std::string what = "\"ir\" slot " + std::to_string(i + 1);
-            if (!ir[i].is_array() || ir[i].size() != 2)
-                fail(source, line, what + " must be [x, y]");
-            entry.axes[i][0] = static_cast<int>(integerIn(ir[i][0], 0, 1023, what + " x", source, line));
-            entry.axes[i][1] = static_cast<int>(integerIn(ir[i][1], 0, 1023, what + " y", source, line));
-        }
-        return entry;
-    }
+        return readRecordingIr(object, entry, source, line);
     if (object.contains("event"))
-    {
-        onlyFields(object, "event", nullptr, source, line);
-        const json& event = object["event"];
-        if (event == "motionplus")
-            entry.kind = DeviceRecordingEntry::Kind::MotionPlusAppeared;
-        else if (event == "gone")
-            entry.kind = DeviceRecordingEntry::Kind::Gone;
-        else
-            fail(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
-        return entry;
-    }
+        return readRecordingEvent(object, entry, source, line);
     if (object.contains("battery"))
     {
         onlyFields(object, "battery", nullptr, source, line);

@@ -96,6 +96,24 @@ struct Options
     int windowHeight = 768;
 };
 
+void readFrameTime(Options& options, const std::string& frameTime)
+{
+    char* end = nullptr;
+    options.frameTime = std::strtod(frameTime.c_str(), &end);
+    if (end == frameTime.c_str() || *end != '\0' || !std::isfinite(options.frameTime) || options.frameTime <= 0)
+        throw UsageError{"--frame-time wants a positive number of seconds, not \"" + frameTime + "\""};
+}
+
+void readWindow(Options& options, const std::string& window)
+{
+    int width = 0, height = 0;
+    char rest = 0;
+    if (std::sscanf(window.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 2 || height < 2)
+        throw UsageError{"--window wants WIDTHxHEIGHT in pixels (at least 2x2), not \"" + window + "\""};
+    options.windowWidth = width;
+    options.windowHeight = height;
+}
+
 Options parseArguments(int argc, char** argv)
 {
     Options options;
@@ -133,21 +151,9 @@ Options parseArguments(int argc, char** argv)
         if (extra.size() > 1 && extra[0] == '-')
             throw UsageError{"unknown option " + extra};
     if (frameTimeOption->count() > 0)
-    {
-        char* end = nullptr;
-        options.frameTime = std::strtod(frameTime.c_str(), &end);
-        if (end == frameTime.c_str() || *end != '\0' || !std::isfinite(options.frameTime) || options.frameTime <= 0)
-            throw UsageError{"--frame-time wants a positive number of seconds, not \"" + frameTime + "\""};
-    }
+        readFrameTime(options, frameTime);
     if (windowOption->count() > 0)
-    {
-        int width = 0, height = 0;
-        char rest = 0;
-        if (std::sscanf(window.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 2 || height < 2)
-            throw UsageError{"--window wants WIDTHxHEIGHT in pixels (at least 2x2), not \"" + window + "\""};
-        options.windowWidth = width;
-        options.windowHeight = height;
-    }
+        readWindow(options, window);
     const std::vector<std::string> extras = app.remaining();
     positional.insert(positional.end(), extras.begin(), extras.end());
     if (positional.empty())
@@ -354,6 +360,67 @@ std::string probeLine(double t, const RemotePipeline& pipeline, wiimote& remote)
     return text;
 }
 
+// Ctrl+C or a stop ends the run; recording says where it writes, probing rumbles the remote briefly.
+void announceLive(const Options& options, bool recording, RemotePipeline& pipeline)
+{
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    if (recording)
+    {
+        const std::string both = options.file.empty() || options.events.empty() ? "" : " and ";
+        std::fprintf(stderr, "zelvane-remote: recording into %s%s%s; Ctrl+C ends\n", options.file.c_str(), both.c_str(),
+                     options.events.c_str());
+    }
+    else
+    {
+        pipeline.remote().rumble(kProbeRumbleSeconds);
+    }
+}
+
+/// Runs frames until interrupted or the remote is lost; the exit status.
+int runLiveFrames(const Options& options, bool recording, RemotePipeline& pipeline, NoGrabActions& grabbing)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period = std::chrono::microseconds(16667);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    Clock::time_point next = start + period;
+    int status = 0;
+    while (!gInterrupted)
+    {
+        std::this_thread::sleep_until(next);
+        next += period;
+        const Clock::time_point now = Clock::now();
+        RemoteFrameInput input;
+        input.timeSinceLastFrame = std::chrono::duration<float>(now - last).count();
+        input.windowWidth = options.windowWidth;
+        input.windowHeight = options.windowHeight;
+        last = now;
+        const RemoteFrameResult result = pipeline.frameEnded(input, grabbing);
+        if (result.cancelled || !result.connected)
+        {
+            std::fprintf(stderr, "zelvane-remote: the remote was lost\n");
+            status = recording ? 0 : 1;
+            break;
+        }
+        if (!recording)
+            std::printf(
+                "%s\n",
+                probeLine(std::chrono::duration<double>(now - start).count(), pipeline, pipeline.remote()).c_str());
+    }
+    return status;
+}
+
+void reportRecorded(const Options& options, RemotePipeline& pipeline, const std::shared_ptr<TraceRecorder>& recorder,
+                    const std::shared_ptr<DeviceEventsRecorder>& events)
+{
+    pipeline.remote().disconnect();
+    if (recorder)
+        std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", recorder->lines(), options.file.c_str());
+    if (events)
+        std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", events->lines(), options.events.c_str());
+}
+
 // probe and record: the real remote in real time at 60 frames a second.
 int live(const Options& options)
 {
@@ -386,55 +453,10 @@ int live(const Options& options)
                      kNoRemoteHints);
         return zelvane::tool::kFailure;
     }
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    announceLive(options, recording, pipeline);
+    const int status = runLiveFrames(options, recording, pipeline, grabbing);
     if (recording)
-    {
-        const std::string both = options.file.empty() || options.events.empty() ? "" : " and ";
-        std::fprintf(stderr, "zelvane-remote: recording into %s%s%s; Ctrl+C ends\n", options.file.c_str(), both.c_str(),
-                     options.events.c_str());
-    }
-    else
-    {
-        pipeline.remote().rumble(kProbeRumbleSeconds);
-    }
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::duration period = std::chrono::microseconds(16667);
-    const Clock::time_point start = Clock::now();
-    Clock::time_point last = start;
-    Clock::time_point next = start + period;
-    int status = 0;
-    while (!gInterrupted)
-    {
-        std::this_thread::sleep_until(next);
-        next += period;
-        const Clock::time_point now = Clock::now();
-        RemoteFrameInput input;
-        input.timeSinceLastFrame = std::chrono::duration<float>(now - last).count();
-        input.windowWidth = options.windowWidth;
-        input.windowHeight = options.windowHeight;
-        last = now;
-        const RemoteFrameResult result = pipeline.frameEnded(input, grabbing);
-        if (result.cancelled || !result.connected)
-        {
-            std::fprintf(stderr, "zelvane-remote: the remote was lost\n");
-            status = recording ? 0 : 1;
-            break;
-        }
-        if (!recording)
-            std::printf(
-                "%s\n",
-                probeLine(std::chrono::duration<double>(now - start).count(), pipeline, pipeline.remote()).c_str());
-    }
-    if (recording)
-    {
-        pipeline.remote().disconnect();
-        if (recorder)
-            std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", recorder->lines(), options.file.c_str());
-        if (events)
-            std::fprintf(stderr, "zelvane-remote: %ld lines written to %s\n", events->lines(), options.events.c_str());
-    }
+        reportRecorded(options, pipeline, recorder, events);
     return status;
 }
 } // namespace
