@@ -2,17 +2,14 @@
 // showing and hiding it.
 
 #include "hud/HelpOverlay.h"
-#include "engine/HeadlessEngine.h"
+#include "tests/hud/OverlayFixture.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
-#include <OgreOverlaySystem.h>
-#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace
 {
@@ -81,26 +78,13 @@ TEST(OverlayPlaces, NoOverlayCoversAnotherFrom640x480To1920x1080)
         }
 }
 
-class HelpOverlayTest : public ::testing::Test
+class HelpOverlayTest : public OverlayFixture
 {
 protected:
-    void SetUp() override
-    {
-        overlays = std::make_unique<Ogre::OverlaySystem>();
-        auto& groups = Ogre::ResourceGroupManager::getSingleton();
-        groups.addResourceLocation(ZELVANE_SOURCE_DIR "/media/Media/Overlays", "FileSystem", "General");
-        groups.addResourceLocation("/usr/share/fonts/truetype/dejavu", "FileSystem", "General");
-        groups.initialiseAllResourceGroups();
-    }
-    void TearDown() override { overlays.reset(); }
-
     static bool visible(const std::string& name)
     {
         return Ogre::OverlayManager::getSingleton().getOverlayElement(name)->isVisible();
     }
-
-    zelvane::HeadlessEngine engine;
-    std::unique_ptr<Ogre::OverlaySystem> overlays;
 };
 
 // The hint shows until the help is first opened; the help takes the mouse help's place while it shows.
