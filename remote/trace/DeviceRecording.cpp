@@ -270,8 +270,10 @@ DeviceRecordingContents readDeviceRecordingFile(const std::string& path)
 std::string formatDeviceRecordingLine(const DeviceRecordingEntry& entry)
 {
     nlohmann::ordered_json line;
-    // Microseconds are what the driver stamps.
-    line["t"] = std::round(entry.t * 1e6) / 1e6;
+    // Microseconds are what the driver stamps. A time too large to scale has no fraction of a microsecond left to
+    // round, and scaling it would turn it into infinity, which the reader rightly refuses.
+    const double microseconds = entry.t * 1e6;
+    line["t"] = std::isfinite(microseconds) ? std::round(microseconds) / 1e6 : entry.t;
     const auto& a = entry.axes;
     switch (entry.kind)
     {

@@ -98,10 +98,12 @@ TEST(DeviceRecordingFormat, WrittenLinesReadBack)
                              "{\"t\": 0.010, \"ir\": [[400, 380], [620, 382], [1023, 1023], [0, 0]]}\n"
                              "{\"t\": 0.010, \"mp\": [-120, 35, 2010]}\n"
                              "{\"t\": 1.000, \"battery\": 64}\n"
-                             "{\"t\": 9.000, \"event\": \"gone\"}\n";
+                             "{\"t\": 9.000, \"event\": \"gone\"}\n"
+                             // Too large to scale to microseconds: it must still be written back as it was read.
+                             "{\"t\": 1e308, \"key\": \"two\", \"state\": 0}\n";
     const DeviceRecordingContents contents = parse(body);
     ASSERT_FALSE(contents.error) << contents.error->what();
-    ASSERT_EQ(contents.entries.size(), 7u);
+    ASSERT_EQ(contents.entries.size(), 8u);
     EXPECT_EQ(contents.entries[1].key, 8);
     EXPECT_EQ(contents.entries[1].line, 5);
     EXPECT_EQ(contents.entries[3].axes[1][1], 382);
