@@ -24,14 +24,16 @@ if [ $check -eq 0 ]; then
     "$clang_format" -i --style=file "${files[@]}"
     exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-    if ! "$clang_format" --style=file --dry-run -Werror "$f" >/dev/null 2>&1; then
-        bad+=("$f")
-    fi
-done
-if [ ${#bad[@]} -gt 0 ]; then
-    echo "Not formatted (run scripts/format.sh to fix):" >&2
-    printf '  %s\n' "${bad[@]}" >&2
-    exit 1
+# One clang-format run for all files (a process a file took most of the check's time); it names each file that
+# differs in its warnings ("FILE:LINE:COL: error: code should be clang-formatted").
+if report=$("$clang_format" --style=file --dry-run -Werror "${files[@]}" 2>&1); then
+    exit 0
 fi
+mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+echo "Not formatted (run scripts/format.sh to fix):" >&2
+if [ ${#bad[@]} -gt 0 ]; then
+    printf '  %s\n' "${bad[@]}" >&2
+else
+    echo "$report" >&2
+fi
+exit 1

@@ -21,6 +21,31 @@ workflows=("$@")
 children_cpu() {
     awk -v hz="$(getconf CLK_TCK)" '{ printf "%d\n", ($16 + $17) / hz }' "/proc/$$/stat"
 }
+# ctest starts the longest tests first when it knows their times from an earlier run, so that two cores are not left
+# with one long whole-program test at the end. A new clone has no such record: keep each build folder's in the user's
+# cache and bring it back. The record only orders the tests; which tests run is the same either way.
+cost_cache="${XDG_CACHE_HOME:-$HOME/.cache}/zelvane/ctest-costs"
+build_folder() {
+    case "$1" in
+    ci | package) echo build-ci ;;
+    *) echo "build-$1" ;;
+    esac
+}
+restore_costs() {
+    local record
+    record="$(build_folder "$1")/Testing/Temporary/CTestCostData.txt"
+    if [ ! -f "$record" ] && [ -f "$cost_cache/$(build_folder "$1").txt" ]; then
+        mkdir -p "$(dirname "$record")"
+        cp "$cost_cache/$(build_folder "$1").txt" "$record"
+    fi
+}
+keep_costs() {
+    local record
+    record="$(build_folder "$1")/Testing/Temporary/CTestCostData.txt"
+    [ -f "$record" ] || return 0
+    mkdir -p "$cost_cache"
+    cp "$record" "$cost_cache/.$$.tmp" && mv -f "$cost_cache/.$$.tmp" "$cost_cache/$(build_folder "$1").txt"
+}
 duration() {
     printf '%d min %02d s' $(($1 / 60)) $(($1 % 60))
 }
@@ -31,12 +56,14 @@ for workflow in "${workflows[@]}"; do
     echo "== $workflow"
     started=$SECONDS
     cpu_started=$(children_cpu)
+    restore_costs "$workflow"
     if cmake --workflow --preset "$workflow"; then
         result="passed"
     else
         result="FAILED"
         failed=1
     fi
+    keep_costs "$workflow"
     summary+=("$(printf '%-8s %-6s %s, CPU %s' "$workflow" "$result" "$(duration $((SECONDS - started)))" \
         "$(duration $(($(children_cpu) - cpu_started)))")")
     echo "== ${summary[-1]}"
