@@ -71,7 +71,14 @@ bool ProgramSession::screenshot(int n, Rgb& image)
 
 int ProgramSession::quit(ChildProcess& app, unsigned long window)
 {
-    x.focus(window);
-    x.tap("Escape");
-    return app.wait(20);
+    // On a busy machine one key can be lost (the focus not yet taken): ask again until the program has ended.
+    int status = -1;
+    waitUntil(30,
+              [&]
+              {
+                  x.focus(window);
+                  x.tap("Escape");
+                  return (status = app.wait(1)) != -1;
+              });
+    return status;
 }

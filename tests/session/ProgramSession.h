@@ -38,7 +38,7 @@ protected:
                     const std::filesystem::path& dir = {}) const;
     /// Taps Print Screen and reads the screenshot the program writes as "screenshot_N.png" in the run folder.
     bool screenshot(int n, Rgb& image);
-    /// Focuses the window, taps Escape and returns the program's exit status (-1 when it did not end in time).
+    /// Focuses the window and taps Escape until the program ends; its exit status (-1 when it did not end in time).
     int quit(ChildProcess& app, unsigned long window);
 
     XSession x;
