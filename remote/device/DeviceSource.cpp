@@ -207,8 +207,8 @@ void DeviceSource::resetReadingState()
     mPulse = RumblePulse();
     mMotorOn = mMotorMayRun = mRumbleWarned = mLost = false;
     mAssembler = DeviceReportAssembler();
-    mAccelSeed = AxisSeed();
-    mIrSeed = AxisSeed();
+    mStale[0] = mStale[1] = StaleAxes();
+    std::memset(mLibraryCache, 0, sizeof mLibraryCache);
     mClosed.clear();
 }
 
@@ -467,26 +467,67 @@ void DeviceSource::writeMotor(bool on)
     logLine("the Wii Remote cannot rumble (" + why + "); carrying on without it");
 }
 
-void DeviceSource::seedAxes(unsigned interface, const xwii_event_abs* cache)
+namespace
+{
+int axisIndex(unsigned interface)
+{
+    return interface == XWII_IFACE_IR ? 1 : 0;
+}
+
+int slotCount(unsigned interface)
+{
+    return interface == XWII_IFACE_IR ? 4 : 1;
+}
+} // namespace
+
+void DeviceSource::seedAxes(unsigned interface)
 {
     xwii_event_abs values[4];
     std::memset(values, 0, sizeof values);
     if (!mDevice->currentAxes(interface, values))
         return;
+    const int index = axisIndex(interface);
+    // The library's cache starts at zero with the interface.
+    std::memset(mLibraryCache[index], 0, sizeof mLibraryCache[index]);
+    mStale[index].start(values, slotCount(interface));
     xwii_event event;
     std::memset(&event, 0, sizeof event);
     std::memcpy(event.v.abs, values, sizeof values);
-    if (interface == XWII_IFACE_ACCEL)
-    {
-        mAccelSeed.seed(values, 1, cache);
-        event.type = XWII_EVENT_ACCEL;
-    }
-    else
-    {
-        mIrSeed.seed(values, 4, cache);
-        event.type = XWII_EVENT_IR;
-    }
+    event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
     mAssembler.seed(event);
+}
+
+void DeviceSource::readKernelState(double receivedAt)
+{
+    for (unsigned interface : {static_cast<unsigned>(XWII_IFACE_ACCEL), static_cast<unsigned>(XWII_IFACE_IR)})
+    {
+        xwii_event_abs values[4];
+        std::memset(values, 0, sizeof values);
+        if (!(mDevice->opened() & interface) || !mDevice->currentAxes(interface, values))
+            continue;
+        const int index = axisIndex(interface);
+        mStale[index].start(values, slotCount(interface), mLibraryCache[index]);
+        xwii_event event;
+        std::memset(&event, 0, sizeof event);
+        std::memcpy(event.v.abs, values, sizeof values);
+        event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
+        mAssembler.seed(event);
+    }
+    // Key events carry no state of the others: a press or release dropped with the buffer is lost for good.
+    std::uint32_t held = 0;
+    if (mDevice->currentKeys(held))
+        mAssembler.setButtons(heldKitButtons(held), receivedAt);
+}
+
+void DeviceSource::repairAxes(xwii_event& event, double receivedAt)
+{
+    const unsigned interface = event.type == XWII_EVENT_IR ? XWII_IFACE_IR : XWII_IFACE_ACCEL;
+    const int index = axisIndex(interface);
+    std::memcpy(mLibraryCache[index], event.v.abs, sizeof mLibraryCache[index]);
+    if (checkOverflow(event))
+        readKernelState(receivedAt);
+    mStale[index].apply(event.v.abs, slotCount(interface),
+                        [this, interface](xwii_event_abs* values) { return mDevice->currentAxes(interface, values); });
 }
 
 void DeviceSource::requestInterfaces()
@@ -557,7 +598,7 @@ void DeviceSource::attachReady(double now)
         }
         else
         {
-            seedAxes(interface, nullptr);
+            seedAxes(interface);
             mLastStamp[interface == XWII_IFACE_ACCEL ? 0 : 1] = -1;
         }
     }
@@ -650,27 +691,25 @@ bool DeviceSource::handleWatch()
     return true;
 }
 
-void DeviceSource::checkOverflow(const xwii_event& event)
+bool DeviceSource::checkOverflow(const xwii_event& event)
 {
     // When a client's buffer overflows, evdev drops what is queued and leaves SYN_DROPPED followed by the newest
     // event, both with that event's stamp (evdev.c __pass_event). libxwiimote 2 takes the SYN_DROPPED for an
     // ordinary SYN and sends its cached axes (lib/core.c:843-849, :885-891), so two events of one input device
     // with one stamp mean an overflow: the changes dropped with it never reach the library's cache. Ask the
-    // kernel for the current values instead.
+    // kernel for every axis and key instead.
     const bool ir = event.type == XWII_EVENT_IR;
     long long& last = mLastStamp[ir ? 1 : 0];
     const long long stamp = stampMicroseconds(event);
     const bool overflowed = stamp == last;
     last = stamp;
-    if (!overflowed)
-        return;
-    if (!mOverflowTold)
+    if (overflowed && !mOverflowTold)
     {
         std::fprintf(stderr, "zelvane: the Wii Remote's events came faster than they were read; its current state "
                              "is read again\n");
         mOverflowTold = true;
     }
-    seedAxes(ir ? XWII_IFACE_IR : XWII_IFACE_ACCEL, event.v.abs);
+    return overflowed;
 }
 
 void DeviceSource::deliver()
@@ -691,17 +730,10 @@ void DeviceSource::deliver()
 void DeviceSource::process(const xwii_event& input, double time, double receivedAt, bool& lost)
 {
     xwii_event event = input;
+    if (event.type == XWII_EVENT_ACCEL || event.type == XWII_EVENT_IR)
+        repairAxes(event, receivedAt);
     if (event.type == XWII_EVENT_ACCEL)
-    {
-        checkOverflow(event);
-        mAccelSeed.apply(event.v.abs, 1);
         learnCalibration(event, time);
-    }
-    else if (event.type == XWII_EVENT_IR)
-    {
-        checkOverflow(event);
-        mIrSeed.apply(event.v.abs, 4);
-    }
     float raw[3];
     const DeviceEventKind kind = mAssembler.add(event, time, receivedAt, mClosed, raw);
     if (kind == DeviceEventKind::MotionPlus && mMotionPlusOpen)

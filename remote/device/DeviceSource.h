@@ -146,8 +146,14 @@ private:
     void requestInterfaces();
     void attachReady(double now);
     void updateMissing();
-    void seedAxes(unsigned interface, const xwii_event_abs* cache);
-    void checkOverflow(const xwii_event& event);
+    /// An accelerometer or IR interface just opened: its axes start at the kernel's values.
+    void seedAxes(unsigned interface);
+    /// True when `event` shows that the kernel's buffer overflowed.
+    bool checkOverflow(const xwii_event& event);
+    /// After an overflow: every axis and key as the kernel has it now.
+    void readKernelState(double receivedAt);
+    /// The library's event of an accelerometer or IR interface with stale axes replaced by the kernel's.
+    void repairAxes(xwii_event& event, double receivedAt);
     void applyLeds(double now);
     bool ledsInSync() const;
     void applyMotionPlusRequest();
@@ -213,8 +219,8 @@ private:
     MotionPlusBias mBias;
     GyroSignCheck mGyroSign; ///< the MotionPlus's sense, kept beside the accelerometer's calibration
     DeviceReportAssembler mAssembler;
-    AxisSeed mAccelSeed;
-    AxisSeed mIrSeed;
+    StaleAxes mStale[2];                     ///< accelerometer and IR
+    xwii_event_abs mLibraryCache[2][4] = {}; ///< the library's axis caches as its last events showed them
     AccelCalibrationLearner mLearner;
     std::string mAddress;
     std::string mCalibrationFile;

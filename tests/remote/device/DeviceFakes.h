@@ -124,6 +124,8 @@ struct FakeDriver
     bool axesKnown = false;
     xwii_event_abs accelAxes[4] = {};
     xwii_event_abs irAxes[4] = {};
+    bool keysKnown = false;
+    std::uint32_t keys = 0; ///< the kernel's keys down now (1 << XWII_KEY_*)
     std::string address = "00:1F:32:AA:BB:CC";
     std::deque<int> batteryLevels{
         -EOPNOTSUPP}; ///< battery readings in turn (a negative errno: the read fails); the last stays
@@ -443,6 +445,12 @@ public:
         std::memcpy(values, interface == XWII_IFACE_IR ? mDriver->irAxes : mDriver->accelAxes,
                     4 * sizeof(xwii_event_abs));
         return true;
+    }
+    bool currentKeys(std::uint32_t& held) override
+    {
+        std::lock_guard<std::mutex> lock(mDriver->mutex);
+        held = mDriver->keys;
+        return mDriver->keysKnown;
     }
     std::string address() override { return mDriver->address; }
     int battery(unsigned& percent) override
