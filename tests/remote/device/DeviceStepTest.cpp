@@ -1,3 +1,6 @@
+// The device source's reading loop stepped on the test's thread (runOnCaller) over the scripted driver: each pass
+// reads what the driver holds at that moment, so what a pass makes of it is exact.
+
 // The reader fell behind and the kernel's buffer overflowed: evdev dropped what was queued and left SYN_DROPPED and
 // the newest event, both with its stamp. libxwiimote sends its cached axes for each (so one input device reports
 // twice with one stamp), keeps sending its stale cache afterwards, and passes on no key state at all. The device
@@ -28,15 +31,15 @@ struct KernelNow
 };
 
 /// The reading loop run on the test's thread over the scripted driver, one pass per `deliver`.
-struct OverflowRig
+struct StepRig
 {
-    OverflowRig()
+    StepRig()
     {
         driver->axesKnown = true;
         driver->keysKnown = true;
-        source.runOnCaller([d = driver] { return d->wallNow(); });
+        source.runOnCaller([this] { return held >= 0 ? held : driver->wallNow(); });
     }
-    ~OverflowRig() { source.close(); }
+    ~StepRig() { source.close(); }
 
     void kernel(const KernelNow& now)
     {
@@ -62,6 +65,7 @@ struct OverflowRig
     std::shared_ptr<FakeDriver> driver = std::make_shared<FakeDriver>();
     DeviceSource source{std::make_unique<FakeBus>(driver), std::string()};
     CollectingSink sink;
+    double held = -1; ///< the loop's clock stands here; negative: it runs with the stamps' clock
 };
 
 constexpr std::uint32_t kKeyA = 1u << XWII_KEY_A;
@@ -141,7 +145,7 @@ TEST(DeviceOverflow, AnOverflowIsAnsweredWithTheKernelsAxesAndKeysUntilTheLibrar
     for (const OverflowCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        OverflowRig rig;
+        StepRig rig;
         rig.kernel({{{500, 400}}, 0, kKeyA});
         ASSERT_TRUE(rig.source.open(rig.sink)) << rig.source.failureReason();
         rig.source.step();
@@ -158,5 +162,37 @@ TEST(DeviceOverflow, AnOverflowIsAnsweredWithTheKernelsAxesAndKeysUntilTheLibrar
         expectSeen(overflowed, c.afterOverflow, "after the overflow");
         rig.kernel(c.later);
         expectSeen(rig.deliver(c.next), c.afterNext, "later");
+    }
+}
+
+// A report is closed a window after the driver's stamp of its first part, not after its receipt: a report that
+// waited in the kernel's buffer (the reader was busy) is not held back a window more.
+TEST(DeviceStep, AReportsWindowIsCountedFromTheDriversStampOfItsFirstPart)
+{
+    const struct
+    {
+        const char* name;
+        double stampedAgo; ///< how long before its receipt the driver stamped the keys
+        bool closedAtOnce; ///< in the pass that read it
+    } cases[] = {
+        {"stamped as received: the window is still open", 0.0, false},
+        {"stamped 5 ms before its receipt: the window has passed", 0.005, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StepRig rig;
+        ASSERT_TRUE(rig.source.open(rig.sink)) << rig.source.failureReason();
+        rig.source.step();
+        const std::size_t before = rig.sink.reports.size();
+        rig.held = rig.driver->wallNow();
+        // Keys alone: the accelerometer's and camera's parts (carried with every report) could still come.
+        rig.driver->push(keyAt(rig.held - c.stampedAgo, XWII_KEY_A, 1));
+        rig.source.step();
+        EXPECT_EQ(rig.sink.reports.size() > before, c.closedAtOnce);
+        rig.held += DeviceReportAssembler::kWindowSeconds * 1.5;
+        rig.source.step();
+        ASSERT_GT(rig.sink.reports.size(), before) << "closed once its window has passed";
+        EXPECT_EQ(rig.sink.reports.back().buttons, RemoteButtonA);
     }
 }
