@@ -719,6 +719,7 @@ void DeviceSource::deliver()
         if (report.hasMotionPlus && mMotionPlusRatesLive && mGyroSign.add(report.t, report.accel, report.motionPlus))
         {
             std::fprintf(stderr, "Zelvane: remote gyroscope sign corrected\n");
+            mSink->remoteLogLine("remote gyroscope sign corrected");
             if (!mCalibrationFile.empty())
                 mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
         }
@@ -1018,6 +1019,7 @@ void DeviceSource::releaseSilentButtons(double drainedAt)
         return;
     // A held cross-pad key would otherwise keep flying the camera until the kernel gives the remote up.
     logLine("remote silent, buttons released");
+    mSink->remoteLogLine("remote silent, buttons released");
     mAssembler.close(mClosed);
     mAssembler.releaseButtons(drainedAt);
     mAssembler.close(mClosed);

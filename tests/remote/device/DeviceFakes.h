@@ -570,6 +570,10 @@ public:
     {
         record([&] { batteries.push_back(percent); });
     }
+    void remoteLogLine(const std::string& text) override
+    {
+        record([&] { logLines.push_back(text); });
+    }
 
     /// Waits until `done` holds (checked under the lock); false after five seconds.
     bool waitFor(const std::function<bool()>& done)
@@ -583,6 +587,7 @@ public:
     std::vector<RemoteReport> reports;
     std::vector<std::string> notices;
     std::vector<int> batteries;
+    std::vector<std::string> logLines;
     int detected = 0;
     int enabled = 0;
     int removed = 0;
