@@ -191,24 +191,9 @@ bool DeviceSource::openFirstDevice()
 void DeviceSource::resetReadingState()
 {
     mStop = false;
-    mLedState = mLedKnown = 0;
-    mLedRetryAt = -1;
     mLedsRequested = false;
-    mMotionPlusOpen = false;
-    mMotionPlusAnnounced = false;
-    mMotionPlusEnabledSent = false;
-    mMotionPlusRatesLive = false;
-    mFailed = mMissingTold = mReopen = mRequested = 0;
-    mFailedError = 0;
-    mReopenAt = -1;
-    mLastStamp[0] = mLastStamp[1] = -1;
-    mOverflowTold = false;
-    mLastEventAt = clockNow();
-    mPulse = RumblePulse();
-    mMotorOn = mMotorMayRun = mRumbleWarned = mLost = false;
-    mAssembler = DeviceReportAssembler();
-    mStale[0] = mStale[1] = StaleAxes();
-    std::memset(mLibraryCache, 0, sizeof mLibraryCache);
+    mConnection = DeviceConnection();
+    mConnection.lastEventAt = clockNow();
     mClosed.clear();
 }
 
@@ -302,7 +287,7 @@ void DeviceSource::close()
         wake();
         mThread.join();
         // The motor is left off; a lost remote has nothing left to switch.
-        if (mMotorMayRun && !mLost)
+        if (mConnection.motorMayRun && !mConnection.lost)
             writeMotor(false);
     }
     stopHelper();
@@ -349,34 +334,35 @@ void DeviceSource::wake()
 
 void DeviceSource::loadStoredCalibration()
 {
-    mAddress = mDevice->address();
-    mCalibrationFile.clear();
+    mConnection.address = mDevice->address();
+    mConnection.calibrationFile.clear();
     std::vector<AccelCalibrationLearner::Pose> poses;
     int gyroSign = 1;
-    if (!mCalibrationFolder.empty() && !mAddress.empty())
+    if (!mCalibrationFolder.empty() && !mConnection.address.empty())
     {
-        mCalibrationFile = calibrationPath(mCalibrationFolder, mAddress);
+        mConnection.calibrationFile = calibrationPath(mCalibrationFolder, mConnection.address);
         std::string error;
-        poses = ::loadCalibration(mCalibrationFile, error, &gyroSign);
+        poses = ::loadCalibration(mConnection.calibrationFile, error, &gyroSign);
         if (!error.empty())
             std::fprintf(stderr, "zelvane: %s; the accelerometer calibration is learnt anew\n", error.c_str());
     }
-    mLearner = AccelCalibrationLearner();
-    mLearner.setPoses(std::move(poses));
+    mConnection.learner = AccelCalibrationLearner();
+    mConnection.learner.setPoses(std::move(poses));
     // Another remote may connect: its MotionPlus's sense is its own.
-    mGyroSign = GyroSignCheck();
-    mGyroSign.setSign(gyroSign);
-    mAssembler.setCalibration(mLearner.calibration());
+    mConnection.gyroSign = GyroSignCheck();
+    mConnection.gyroSign.setSign(gyroSign);
+    mConnection.assembler.setCalibration(mConnection.learner.calibration());
 }
 
 void DeviceSource::learnCalibration(const xwii_event& event, double time)
 {
     const int counts[3] = {event.v.abs[0].x, event.v.abs[0].y, event.v.abs[0].z};
-    if (!mLearner.add(time, counts))
+    if (!mConnection.learner.add(time, counts))
         return;
-    mAssembler.setCalibration(mLearner.calibration());
-    if (!mCalibrationFile.empty())
-        mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
+    mConnection.assembler.setCalibration(mConnection.learner.calibration());
+    if (!mConnection.calibrationFile.empty())
+        mHelper->save({mConnection.calibrationFile, mConnection.address, mConnection.learner.poses(),
+                       mConnection.learner.calibration(), mConnection.gyroSign.sign()});
 }
 
 void DeviceSource::notice(const std::string& panel, const std::string& log)
@@ -390,7 +376,7 @@ bool DeviceSource::ledsInSync() const
 {
     if (!mLedsRequested.load())
         return true;
-    return mLedKnown == 0xF && mLedState == (mWantedLeds.load() & 0xFu);
+    return mConnection.ledKnown == 0xF && mConnection.ledState == (mWantedLeds.load() & 0xFu);
 }
 
 void DeviceSource::applyLeds(double now)
@@ -401,19 +387,19 @@ void DeviceSource::applyLeds(double now)
     {
         const unsigned bit = 1u << i;
         const bool on = (wanted & bit) != 0;
-        if ((mLedKnown & bit) != 0 && on == ((mLedState & bit) != 0))
+        if ((mConnection.ledKnown & bit) != 0 && on == ((mConnection.ledState & bit) != 0))
             continue;
         if (mDevice->setLed(i + 1, on) != 0)
         {
             // Only a successful write counts: the udev rule may give us the LEDs later (at install time).
-            mLedKnown &= ~bit;
+            mConnection.ledKnown &= ~bit;
             failed = true;
             continue;
         }
-        mLedKnown |= bit;
-        mLedState = on ? (mLedState | bit) : (mLedState & ~bit);
+        mConnection.ledKnown |= bit;
+        mConnection.ledState = on ? (mConnection.ledState | bit) : (mConnection.ledState & ~bit);
     }
-    mLedRetryAt = failed ? now + kRetrySeconds : -1;
+    mConnection.ledRetryAt = failed ? now + kRetrySeconds : -1;
     if (failed && !mLedWarningShown)
     {
         // LEDs need write access to sysfs; the remote works without them.
@@ -425,27 +411,27 @@ void DeviceSource::applyLeds(double now)
 
 void DeviceSource::applyMotionPlusRequest()
 {
-    if (!mMotionPlusWanted.exchange(false) || mMotionPlusOpen)
+    if (!mMotionPlusWanted.exchange(false) || mConnection.motionPlusOpen)
         return;
-    if (!(mDevice->available() & XWII_IFACE_MOTION_PLUS) || (mRequested & XWII_IFACE_MOTION_PLUS))
+    if (!(mDevice->available() & XWII_IFACE_MOTION_PLUS) || (mConnection.requested & XWII_IFACE_MOTION_PLUS))
         return;
-    mRequested |= XWII_IFACE_MOTION_PLUS;
+    mConnection.requested |= XWII_IFACE_MOTION_PLUS;
     mHelper->request(XWII_IFACE_MOTION_PLUS);
 }
 
 void DeviceSource::takeRumbleRequests(double now)
 {
     std::lock_guard<std::mutex> lock(mRumbleMutex);
-    mRumbleRequests.applyTo(mPulse, now);
+    mRumbleRequests.applyTo(mConnection.pulse, now);
 }
 
 void DeviceSource::applyRumble(double now)
 {
-    const bool on = mPulse.on(now);
-    if (on == mMotorOn)
+    const bool on = mConnection.pulse.on(now);
+    if (on == mConnection.motorOn)
         return;
     // Asked once per change: a motor that cannot be written is asked again only when a pulse starts or ends.
-    mMotorOn = on;
+    mConnection.motorOn = on;
     writeMotor(on);
 }
 
@@ -454,12 +440,12 @@ void DeviceSource::writeMotor(bool on)
     const int result = mDevice->rumble(on);
     if (result == 0)
     {
-        mMotorMayRun = on;
+        mConnection.motorMayRun = on;
         return;
     }
-    if (mRumbleWarned)
+    if (mConnection.rumbleWarned)
         return;
-    mRumbleWarned = true;
+    mConnection.rumbleWarned = true;
     // Without the udev rule the core is open for reading alone: the library's write to it fails with EBADF (and
     // with ENODEV when it has no core descriptor at all).
     const bool noAccess = result == -ENODEV || result == -EBADF;
@@ -488,13 +474,13 @@ void DeviceSource::seedAxes(unsigned interface)
         return;
     const int index = axisIndex(interface);
     // The library's cache starts at zero with the interface.
-    std::memset(mLibraryCache[index], 0, sizeof mLibraryCache[index]);
-    mStale[index].start(values, slotCount(interface));
+    std::memset(mConnection.libraryCache[index], 0, sizeof mConnection.libraryCache[index]);
+    mConnection.stale[index].start(values, slotCount(interface));
     xwii_event event;
     std::memset(&event, 0, sizeof event);
     std::memcpy(event.v.abs, values, sizeof values);
     event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
-    mAssembler.seed(event);
+    mConnection.assembler.seed(event);
 }
 
 void DeviceSource::readKernelState(double receivedAt)
@@ -506,36 +492,38 @@ void DeviceSource::readKernelState(double receivedAt)
         if (!(mDevice->opened() & interface) || !mDevice->currentAxes(interface, values))
             continue;
         const int index = axisIndex(interface);
-        mStale[index].start(values, slotCount(interface), mLibraryCache[index]);
+        mConnection.stale[index].start(values, slotCount(interface), mConnection.libraryCache[index]);
         xwii_event event;
         std::memset(&event, 0, sizeof event);
         std::memcpy(event.v.abs, values, sizeof values);
         event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
-        mAssembler.seed(event);
+        mConnection.assembler.seed(event);
     }
     // Key events carry no state of the others: a press or release dropped with the buffer is lost for good.
     std::uint32_t held = 0;
     if (mDevice->currentKeys(held))
-        mAssembler.setButtons(heldKitButtons(held), receivedAt);
+        mConnection.assembler.setButtons(heldKitButtons(held), receivedAt);
 }
 
 void DeviceSource::repairAxes(xwii_event& event, double receivedAt)
 {
     const unsigned interface = event.type == XWII_EVENT_IR ? XWII_IFACE_IR : XWII_IFACE_ACCEL;
     const int index = axisIndex(interface);
-    std::memcpy(mLibraryCache[index], event.v.abs, sizeof mLibraryCache[index]);
+    std::memcpy(mConnection.libraryCache[index], event.v.abs, sizeof mConnection.libraryCache[index]);
     if (checkOverflow(event))
         readKernelState(receivedAt);
-    mStale[index].apply(event.v.abs, slotCount(interface),
-                        [this, interface](xwii_event_abs* values) { return mDevice->currentAxes(interface, values); });
+    mConnection.stale[index].apply(event.v.abs, slotCount(interface),
+                                   [this, interface](xwii_event_abs* values)
+                                   { return mDevice->currentAxes(interface, values); });
 }
 
 void DeviceSource::requestInterfaces()
 {
-    const unsigned missing = (XWII_IFACE_ACCEL | XWII_IFACE_IR) & ~mDevice->opened() & ~mReopen & ~mRequested;
+    const unsigned missing =
+        (XWII_IFACE_ACCEL | XWII_IFACE_IR) & ~mDevice->opened() & ~mConnection.reopen & ~mConnection.requested;
     if (missing == 0)
         return;
-    mRequested |= missing;
+    mConnection.requested |= missing;
     mHelper->request(missing);
 }
 
@@ -549,9 +537,9 @@ void DeviceSource::attachReady(double now)
         mHelper->ready = 0;
         battery = mHelper->battery;
         mHelper->battery = -1;
-        mFailed = mHelper->failed;
+        mConnection.failed = mHelper->failed;
         if (mHelper->failed != 0)
-            mFailedError = mHelper->error;
+            mConnection.failedError = mHelper->error;
     }
     if (battery >= 0)
     {
@@ -559,17 +547,17 @@ void DeviceSource::attachReady(double now)
             mObserver->battery(mDevice->stampClockSeconds(), battery);
         mSink->remoteBattery(battery);
     }
-    if (mReopen != 0 && now >= mReopenAt)
+    if (mConnection.reopen != 0 && now >= mConnection.reopenAt)
     {
-        mRequested |= mReopen;
-        mHelper->request(mReopen);
-        mReopen = 0;
+        mConnection.requested |= mConnection.reopen;
+        mHelper->request(mConnection.reopen);
+        mConnection.reopen = 0;
     }
     for (unsigned interface : DeviceSetUp::kSetUp)
     {
         if ((ready & interface) == 0)
             continue;
-        mRequested &= ~interface;
+        mConnection.requested &= ~interface;
         if (mDevice->opened() & interface)
         {
             mHelper->released(interface);
@@ -581,25 +569,25 @@ void DeviceSource::attachReady(double now)
         mHelper->released(interface);
         if (!open)
         {
-            mFailedError = result != 0 ? result : -ENODEV;
-            mReopen |= interface;
-            mReopenAt = now + kRetrySeconds;
+            mConnection.failedError = result != 0 ? result : -ENODEV;
+            mConnection.reopen |= interface;
+            mConnection.reopenAt = now + kRetrySeconds;
             continue;
         }
         if (interface == XWII_IFACE_MOTION_PLUS)
         {
-            mMotionPlusOpen = true;
-            mMotionPlusEnabledSent = false;
-            mMotionPlusRatesLive = false;
-            mMotionPlusQuiet = false;
-            mLastMotionPlusAt = now;
+            mConnection.motionPlusOpen = true;
+            mConnection.motionPlusEnabledSent = false;
+            mConnection.motionPlusRatesLive = false;
+            mConnection.motionPlusQuiet = false;
+            mConnection.lastMotionPlusAt = now;
             // Timed by the driver's stamps from the first sample, which follows the switch-on by a few hundred ms.
-            mBias.restart(-1);
+            mConnection.bias.restart(-1);
         }
         else
         {
             seedAxes(interface);
-            mLastStamp[interface == XWII_IFACE_ACCEL ? 0 : 1] = -1;
+            mConnection.lastStamp[interface == XWII_IFACE_ACCEL ? 0 : 1] = -1;
         }
     }
     updateCarriedParts();
@@ -609,23 +597,24 @@ void DeviceSource::attachReady(double now)
 void DeviceSource::updateCarriedParts()
 {
     const unsigned opened = mDevice->opened();
-    mAssembler.setCarriedParts(((opened & XWII_IFACE_ACCEL) ? PartAccel : 0u) |
-                               ((opened & XWII_IFACE_IR) ? PartIr : 0u) |
-                               (mMotionPlusOpen && !mMotionPlusQuiet ? PartMotionPlus : 0u));
+    mConnection.assembler.setCarriedParts(
+        ((opened & XWII_IFACE_ACCEL) ? PartAccel : 0u) | ((opened & XWII_IFACE_IR) ? PartIr : 0u) |
+        (mConnection.motionPlusOpen && !mConnection.motionPlusQuiet ? PartMotionPlus : 0u));
 }
 
 void DeviceSource::updateMissing()
 {
-    const unsigned missing = (XWII_IFACE_ACCEL | XWII_IFACE_IR) & (mFailed | mReopen) & ~mDevice->opened();
-    if (missing == mMissingTold)
+    const unsigned missing =
+        (XWII_IFACE_ACCEL | XWII_IFACE_IR) & (mConnection.failed | mConnection.reopen) & ~mDevice->opened();
+    if (missing == mConnection.missingTold)
         return;
-    mMissingTold = missing;
+    mConnection.missingTold = missing;
     if (missing == 0)
     {
         notice("", "the Wii Remote's accelerometer and IR camera are on now");
         return;
     }
-    const std::string why = errorText(mFailedError);
+    const std::string why = errorText(mConnection.failedError);
     if (missing == (XWII_IFACE_ACCEL | XWII_IFACE_IR))
         notice("No accelerometer, no IR camera: retrying",
                "the Wii Remote's accelerometer and IR camera could not be switched on (" + why +
@@ -654,36 +643,36 @@ bool DeviceSource::handleWatch()
 
     if (available & XWII_IFACE_MOTION_PLUS)
     {
-        if (!mMotionPlusAnnounced)
+        if (!mConnection.motionPlusAnnounced)
         {
-            mMotionPlusAnnounced = true;
+            mConnection.motionPlusAnnounced = true;
             if (mObserver)
                 mObserver->motionPlusAppeared(mDevice->stampClockSeconds());
             mSink->remoteMotionPlusDetected();
         }
-        else if (mMotionPlusOpen && !(opened & XWII_IFACE_MOTION_PLUS))
+        else if (mConnection.motionPlusOpen && !(opened & XWII_IFACE_MOTION_PLUS))
         {
             // The library closed it (a read error or the extension re-plugged). Its last rates are stale while
             // the bias is learnt anew: zero them at once.
-            mMotionPlusOpen = false;
-            mMotionPlusRatesLive = false;
+            mConnection.motionPlusOpen = false;
+            mConnection.motionPlusRatesLive = false;
             updateCarriedParts();
-            mAssembler.zeroMotionPlus(clockNow());
-            mAssembler.close(mClosed);
+            mConnection.assembler.zeroMotionPlus(clockNow());
+            mConnection.assembler.close(mClosed);
             deliver();
             mMotionPlusWanted = true;
             applyMotionPlusRequest();
         }
     }
-    else if (mMotionPlusAnnounced)
+    else if (mConnection.motionPlusAnnounced)
     {
-        if (mMotionPlusOpen)
+        if (mConnection.motionPlusOpen)
             mDevice->close(XWII_IFACE_MOTION_PLUS);
         mHelper->cancel(XWII_IFACE_MOTION_PLUS);
-        mRequested &= ~XWII_IFACE_MOTION_PLUS;
-        mMotionPlusAnnounced = false;
-        mMotionPlusOpen = false;
-        mMotionPlusRatesLive = false;
+        mConnection.requested &= ~XWII_IFACE_MOTION_PLUS;
+        mConnection.motionPlusAnnounced = false;
+        mConnection.motionPlusOpen = false;
+        mConnection.motionPlusRatesLive = false;
         mSink->remoteMotionPlusRemoved();
     }
     updateCarriedParts();
@@ -699,15 +688,15 @@ bool DeviceSource::checkOverflow(const xwii_event& event)
     // with one stamp mean an overflow: the changes dropped with it never reach the library's cache. Ask the
     // kernel for every axis and key instead.
     const bool ir = event.type == XWII_EVENT_IR;
-    long long& last = mLastStamp[ir ? 1 : 0];
+    long long& last = mConnection.lastStamp[ir ? 1 : 0];
     const long long stamp = stampMicroseconds(event);
     const bool overflowed = stamp == last;
     last = stamp;
-    if (overflowed && !mOverflowTold)
+    if (overflowed && !mConnection.overflowTold)
     {
         std::fprintf(stderr, "zelvane: the Wii Remote's events came faster than they were read; its current state "
                              "is read again\n");
-        mOverflowTold = true;
+        mConnection.overflowTold = true;
     }
     return overflowed;
 }
@@ -716,12 +705,14 @@ void DeviceSource::deliver()
 {
     for (const RemoteReport& report : mClosed)
     {
-        if (report.hasMotionPlus && mMotionPlusRatesLive && mGyroSign.add(report.t, report.accel, report.motionPlus))
+        if (report.hasMotionPlus && mConnection.motionPlusRatesLive &&
+            mConnection.gyroSign.add(report.t, report.accel, report.motionPlus))
         {
             std::fprintf(stderr, "Zelvane: remote gyroscope sign corrected\n");
             mSink->remoteLogLine("remote gyroscope sign corrected");
-            if (!mCalibrationFile.empty())
-                mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
+            if (!mConnection.calibrationFile.empty())
+                mHelper->save({mConnection.calibrationFile, mConnection.address, mConnection.learner.poses(),
+                               mConnection.learner.calibration(), mConnection.gyroSign.sign()});
         }
         mSink->remoteReport(report);
     }
@@ -736,28 +727,28 @@ void DeviceSource::process(const xwii_event& input, double time, double received
     if (event.type == XWII_EVENT_ACCEL)
         learnCalibration(event, time);
     float raw[3];
-    const DeviceEventKind kind = mAssembler.add(event, time, receivedAt, mClosed, raw);
-    if (kind == DeviceEventKind::MotionPlus && mMotionPlusOpen)
+    const DeviceEventKind kind = mConnection.assembler.add(event, time, receivedAt, mClosed, raw);
+    if (kind == DeviceEventKind::MotionPlus && mConnection.motionPlusOpen)
     {
-        mLastMotionPlusAt = receivedAt;
-        if (mMotionPlusQuiet)
+        mConnection.lastMotionPlusAt = receivedAt;
+        if (mConnection.motionPlusQuiet)
         {
-            mMotionPlusQuiet = false;
+            mConnection.motionPlusQuiet = false;
             updateCarriedParts();
         }
-        if (mBias.add(time, raw))
+        if (mConnection.bias.add(time, raw))
         {
-            if (!mMotionPlusEnabledSent)
+            if (!mConnection.motionPlusEnabledSent)
             {
-                mMotionPlusEnabledSent = true;
+                mConnection.motionPlusEnabledSent = true;
                 mSink->remoteMotionPlusEnabled();
             }
             float rates[3];
-            mBias.correct(raw, rates);
+            mConnection.bias.correct(raw, rates);
             for (float& rate : rates)
-                rate *= static_cast<float>(mGyroSign.sign());
-            mAssembler.setMotionPlusRates(rates);
-            mMotionPlusRatesLive = true;
+                rate *= static_cast<float>(mConnection.gyroSign.sign());
+            mConnection.assembler.setMotionPlusRates(rates);
+            mConnection.motionPlusRatesLive = true;
         }
     }
     else if (kind == DeviceEventKind::Gone)
@@ -767,8 +758,8 @@ void DeviceSource::process(const xwii_event& input, double time, double received
         return;
     }
     // The last part the driver sends of a report is in: nothing more can come for it.
-    if (mAssembler.complete())
-        mAssembler.close(mClosed);
+    if (mConnection.assembler.complete())
+        mConnection.assembler.close(mClosed);
     deliver();
 }
 
@@ -869,16 +860,16 @@ double DeviceSource::nextDeadline(double now) const
         if (at >= 0 && (deadline < 0 || at < deadline))
             deadline = at;
     };
-    if (mAssembler.pending())
-        until(mAssembler.windowStart() + DeviceReportAssembler::kWindowSeconds);
-    if (mMotionPlusOpen && !mMotionPlusQuiet)
-        until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
-    if (mAssembler.buttons() != 0)
-        until(mLastEventAt + kSilentReleaseSeconds);
-    until(mLedRetryAt);
-    until(mPulse.endsAt(now));
-    if (mReopen != 0)
-        until(mReopenAt);
+    if (mConnection.assembler.pending())
+        until(mConnection.assembler.windowStart() + DeviceReportAssembler::kWindowSeconds);
+    if (mConnection.motionPlusOpen && !mConnection.motionPlusQuiet)
+        until(mConnection.lastMotionPlusAt + kMotionPlusSilenceSeconds);
+    if (mConnection.assembler.buttons() != 0)
+        until(mConnection.lastEventAt + kSilentReleaseSeconds);
+    until(mConnection.ledRetryAt);
+    until(mConnection.pulse.endsAt(now));
+    if (mConnection.reopen != 0)
+        until(mConnection.reopenAt);
     return deadline;
 }
 
@@ -911,7 +902,7 @@ bool DeviceSource::takeRequests(double now)
 
 void DeviceSource::updateLedsAndMotor(double now)
 {
-    if (!ledsInSync() && (mLedRetryAt < 0 || now >= mLedRetryAt))
+    if (!ledsInSync() && (mConnection.ledRetryAt < 0 || now >= mConnection.ledRetryAt))
         applyLeds(now);
     applyRumble(now);
 }
@@ -949,7 +940,7 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
             drain.failed = true;
             break;
         }
-        mLastEventAt = drain.drainedAt;
+        mConnection.lastEventAt = drain.drainedAt;
         if (isDataEvent(event.type))
             mBatch.push_back({event, 0});
         else
@@ -995,7 +986,7 @@ void DeviceSource::processControlEvents(bool& lost)
         const DeviceEventKind kind = translateDeviceEvent(event, scratch, raw);
         if (kind == DeviceEventKind::Watch)
         {
-            mAssembler.close(mClosed);
+            mConnection.assembler.close(mClosed);
             deliver();
             lost = !handleWatch();
         }
@@ -1009,46 +1000,48 @@ void DeviceSource::processControlEvents(bool& lost)
 void DeviceSource::closeOverdueReport(double drainedAt)
 {
     // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
-    if (mAssembler.pending() && drainedAt - mAssembler.windowStart() >= DeviceReportAssembler::kWindowSeconds)
-        mAssembler.close(mClosed);
+    if (mConnection.assembler.pending() &&
+        drainedAt - mConnection.assembler.windowStart() >= DeviceReportAssembler::kWindowSeconds)
+        mConnection.assembler.close(mClosed);
 }
 
 void DeviceSource::releaseSilentButtons(double drainedAt)
 {
-    if (mAssembler.buttons() == 0 || drainedAt - mLastEventAt < kSilentReleaseSeconds)
+    if (mConnection.assembler.buttons() == 0 || drainedAt - mConnection.lastEventAt < kSilentReleaseSeconds)
         return;
     // A held cross-pad key would otherwise keep flying the camera until the kernel gives the remote up.
     logLine("remote silent, buttons released");
     mSink->remoteLogLine("remote silent, buttons released");
-    mAssembler.close(mClosed);
-    mAssembler.releaseButtons(drainedAt);
-    mAssembler.close(mClosed);
+    mConnection.assembler.close(mClosed);
+    mConnection.assembler.releaseButtons(drainedAt);
+    mConnection.assembler.close(mClosed);
 }
 
 void DeviceSource::checkMotionPlusSilence(double drainedAt)
 {
-    if (mMotionPlusOpen && !mMotionPlusQuiet && drainedAt - mLastMotionPlusAt >= kMotionPlusSilenceSeconds)
+    if (mConnection.motionPlusOpen && !mConnection.motionPlusQuiet &&
+        drainedAt - mConnection.lastMotionPlusAt >= kMotionPlusSilenceSeconds)
     {
         // No sample for a while: reports stop waiting for one, and rates from before the silence are not
         // integrated for ever (the samples stopped while the interface stayed open).
-        mMotionPlusQuiet = true;
+        mConnection.motionPlusQuiet = true;
         updateCarriedParts();
-        mAssembler.close(mClosed);
-        if (mMotionPlusRatesLive)
+        mConnection.assembler.close(mClosed);
+        if (mConnection.motionPlusRatesLive)
         {
-            mMotionPlusRatesLive = false;
-            mAssembler.zeroMotionPlus(drainedAt);
-            mAssembler.close(mClosed);
+            mConnection.motionPlusRatesLive = false;
+            mConnection.assembler.zeroMotionPlus(drainedAt);
+            mConnection.assembler.close(mClosed);
         }
     }
 }
 
 void DeviceSource::reportLoss()
 {
-    mLost = true;
+    mConnection.lost = true;
     if (mObserver)
         mObserver->gone(mDevice->stampClockSeconds());
-    mAssembler.close(mClosed);
+    mConnection.assembler.close(mClosed);
     deliver();
     mSink->remoteConnectionLost();
 }

@@ -2,11 +2,9 @@
 
 // The real Wii Remote through libxwiimote on the kernel's hid-wiimote driver.
 
-#include "remote/device/AccelCalibration.h"
+#include "remote/device/DeviceConnection.h"
 #include "remote/device/DeviceEventObserver.h"
 #include "remote/device/DeviceReport.h"
-#include "remote/device/GyroSign.h"
-#include "remote/device/MotionPlusBias.h"
 #include "remote/device/RumblePulse.h"
 #include "remote/device/XwiiDevice.h"
 #include "remote/kit/RemoteSource.h"
@@ -192,38 +190,8 @@ private:
     RumbleRequests mRumbleRequests; ///< under mRumbleMutex
 
     // Reading thread only (and `open` before the thread starts).
-    unsigned mLedState = 0;  ///< LED states as last written
-    unsigned mLedKnown = 0;  ///< LEDs whose state was written successfully
-    double mLedRetryAt = -1; ///< monotonic seconds; negative: no write failed
+    DeviceConnection mConnection; ///< the remote connected now; a fresh one at each `open`
     bool mLedWarningShown = false;
-    RumblePulse mPulse;
-    bool mMotorOn = false;      ///< the state last asked of the motor (asked once per change, even if it failed)
-    bool mMotorMayRun = false;  ///< the last write that succeeded switched the motor on
-    bool mRumbleWarned = false; ///< a failed motor write was logged in this connection
-    bool mLost = false;         ///< the reading thread ended with the remote lost (read by `close` after the join)
-    bool mMotionPlusOpen = false;
-    bool mMotionPlusAnnounced = false;
-    bool mMotionPlusEnabledSent = false;
-    bool mMotionPlusRatesLive = false;  ///< rates from a sample are in the reports (not zeroed)
-    bool mMotionPlusQuiet = false;      ///< no sample for kMotionPlusSilenceSeconds
-    double mLastMotionPlusAt = 0;       ///< monotonic receipt of the last MotionPlus sample
-    double mLastEventAt = 0;            ///< receipt of the last event of any kind
-    unsigned mFailed = 0;               ///< interfaces whose last set-up failed (the set-up thread's view)
-    int mFailedError = 0;               ///< why the last set-up or open failed (negative errno)
-    unsigned mMissingTold = 0;          ///< the missing set last told
-    double mReopenAt = -1;              ///< monotonic seconds: ask again for interfaces our own open refused
-    unsigned mRequested = 0;            ///< asked of the set-up thread, not yet come back
-    unsigned mReopen = 0;               ///< those interfaces
-    long long mLastStamp[2] = {-1, -1}; ///< accelerometer and IR: the driver's stamp of the last event (us)
-    bool mOverflowTold = false;
-    MotionPlusBias mBias;
-    GyroSignCheck mGyroSign; ///< the MotionPlus's sense, kept beside the accelerometer's calibration
-    DeviceReportAssembler mAssembler;
-    StaleAxes mStale[2];                     ///< accelerometer and IR
-    xwii_event_abs mLibraryCache[2][4] = {}; ///< the library's axis caches as its last events showed them
-    AccelCalibrationLearner mLearner;
-    std::string mAddress;
-    std::string mCalibrationFile;
     std::vector<RemoteReport> mClosed;
     std::vector<Drained> mBatch;
     std::vector<xwii_event> mControl;
