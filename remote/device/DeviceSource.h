@@ -100,6 +100,13 @@ private:
         bool failed = false;   ///< a read failed: the remote is lost
     };
 
+    // Shared by the loop (DeviceSource.cpp) and the connection's side (DeviceConnection.cpp).
+    static long long stampMicroseconds(const xwii_event& event);
+    static std::string errorText(int negativeErrno);
+    /// A line on standard error ("zelvane: " and `text`).
+    static void logLine(const std::string& text);
+    static int openCore(XwiiRemote& device);
+
     std::unique_ptr<XwiiRemote> connect(const std::string& path, std::string& refusal);
     // The steps of `open`, in order.
     /// Connects to the first remote on the bus that opens; false (with `mFailure`) when none does.
