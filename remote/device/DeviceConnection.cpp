@@ -146,6 +146,20 @@ int slotCount(unsigned interface)
 {
     return interface == XWII_IFACE_IR ? 4 : 1;
 }
+
+// An IR slot with no dot in the kernel nor in the library's cache (a fresh cache reads (0, 0), the kernel
+// (1023, 1023)) reads the same in the reports whichever is shown: it is taken as agreeing, so that an empty slot
+// does not ask the kernel on every event until a dot comes.
+void startStale(StaleAxes& stale, unsigned interface, const xwii_event_abs* kernel, const xwii_event_abs* cache)
+{
+    xwii_event_abs seen[4];
+    std::memcpy(seen, cache, sizeof seen);
+    if (interface == XWII_IFACE_IR)
+        for (int i = 0; i < 4; ++i)
+            if (!irSlotVisible(kernel[i]) && !irSlotVisible(seen[i]))
+                seen[i] = kernel[i];
+    stale.start(kernel, slotCount(interface), seen);
+}
 } // namespace
 
 void DeviceSource::seedAxes(unsigned interface)
@@ -157,7 +171,7 @@ void DeviceSource::seedAxes(unsigned interface)
     const int index = axisIndex(interface);
     // The library's cache starts at zero with the interface.
     std::memset(mConnection.libraryCache[index], 0, sizeof mConnection.libraryCache[index]);
-    mConnection.stale[index].start(values, slotCount(interface));
+    startStale(mConnection.stale[index], interface, values, mConnection.libraryCache[index]);
     xwii_event event;
     std::memset(&event, 0, sizeof event);
     std::memcpy(event.v.abs, values, sizeof values);
@@ -174,7 +188,7 @@ void DeviceSource::readKernelState(double receivedAt)
         if (!(mDevice->opened() & interface) || !mDevice->currentAxes(interface, values))
             continue;
         const int index = axisIndex(interface);
-        mConnection.stale[index].start(values, slotCount(interface), mConnection.libraryCache[index]);
+        startStale(mConnection.stale[index], interface, values, mConnection.libraryCache[index]);
         xwii_event event;
         std::memset(&event, 0, sizeof event);
         std::memcpy(event.v.abs, values, sizeof values);

@@ -122,6 +122,7 @@ struct FakeDriver
     int watchResult = 0;
     int watches = 0; ///< calls of watch
     bool axesKnown = false;
+    int axesReads = 0; ///< calls of currentAxes
     xwii_event_abs accelAxes[4] = {};
     xwii_event_abs irAxes[4] = {};
     bool keysKnown = false;
@@ -440,6 +441,7 @@ public:
     bool currentAxes(unsigned interface, xwii_event_abs values[4]) override
     {
         std::lock_guard<std::mutex> lock(mDriver->mutex);
+        ++mDriver->axesReads;
         if (!mDriver->axesKnown)
             return false;
         std::memcpy(values, interface == XWII_IFACE_IR ? mDriver->irAxes : mDriver->accelAxes,

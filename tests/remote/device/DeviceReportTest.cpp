@@ -269,16 +269,12 @@ struct SimulatedAccelerometer
                                     {0, 1, 0}, {0, -1, 0}, {0.6, 0, 0.8}, {0, -0.6, 0.8}};
         double worst = 0;
         for (const auto& pose : poses)
-        {
-            double g2 = 0;
             for (int k = 0; k < 3; ++k)
             {
                 const double counts = zero[k] + scale[k] * pose[k];
                 const double g = (counts - c.zero[k]) / c.countsPerG[k];
                 worst = std::max(worst, std::fabs(g - pose[k]));
-                g2 += g * g;
             }
-        }
         return worst;
     }
 };

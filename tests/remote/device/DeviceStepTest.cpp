@@ -196,3 +196,24 @@ TEST(DeviceStep, AReportsWindowIsCountedFromTheDriversStampOfItsFirstPart)
         EXPECT_EQ(rig.sink.reports.back().buttons, RemoteButtonA);
     }
 }
+
+// Opened while the remote was in use, the library's caches read zeros: the axes that differ from the kernel take
+// its values until they report, while slots empty in both (the cache's (0, 0), the kernel's (1023, 1023)) need no
+// asking on every event.
+TEST(DeviceStep, AxesAtOpenAreTheKernelsAndEmptySlotsDoNotAskAgain)
+{
+    StepRig rig;
+    rig.kernel({{{500, 400}}, 7, 0});
+    ASSERT_TRUE(rig.source.open(rig.sink)) << rig.source.failureReason();
+    rig.source.step();
+    const int readsAtOpen = rig.driver->axesReads;
+    // z moves; x has not reported yet and still reads the cache's 0, as do the slots that never had a dot.
+    const Slots empty = {{0, 0}, {0, 0}, {0, 0}};
+    expectSeen(rig.deliver({accelAt(80.0, 0, 0, 105), irAt(80.00002, {{500, 400}, empty[0], empty[1], empty[2]})}),
+               {500, -1, 0, 7}, "first");
+    for (int i = 1; i <= 10; ++i)
+        rig.deliver({accelAt(80.0 + 0.01 * i, 8, 0, 104 + i % 2),
+                     irAt(80.00002 + 0.01 * i, {{500 + i, 400}, empty[0], empty[1], empty[2]})});
+    EXPECT_EQ(rig.sink.reports.back().ir[0].rawX, 510);
+    EXPECT_LE(rig.driver->axesReads - readsAtOpen, 2) << "the kernel asked on every event";
+}
