@@ -227,6 +227,8 @@ RemoteFrameResult RoomFrame::remoteWork(const RoomFrameInput& input, float secon
     remoteInput.windowHeight = input.windowHeight;
     remoteInput.cameraOrientation = mCamera->getDerivedOrientation();
     const RemoteFrameResult result = mRemote->frameEnded(remoteInput, *this);
+    for (const std::string& line : mRemote->remote().takeLogLines())
+        logEvent(line);
     if (mRemotesMade != remotesBefore && result.connected)
         logEvent("remote connected");
     if (mRemotesMade != remotesBefore)

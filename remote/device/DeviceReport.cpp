@@ -169,11 +169,18 @@ void DeviceReportAssembler::zeroMotionPlus(double now)
     mForceReport = true;
 }
 
-void DeviceReportAssembler::releaseButtons(double now)
+void DeviceReportAssembler::setButtons(std::uint16_t buttons, double now)
 {
-    if (!pending())
-        mReport.t = now;
-    mReport.buttons = 0;
+    if (pending())
+    {
+        mReport.buttons = buttons;
+        mReport.hasButtons = true;
+        return;
+    }
+    if (buttons == mReport.buttons)
+        return;
+    mReport.t = now;
+    mReport.buttons = buttons;
     mReport.hasButtons = true;
     mForceReport = true;
 }
@@ -195,37 +202,82 @@ void DeviceReportAssembler::close(std::vector<RemoteReport>& closed)
     mForceReport = false;
 }
 
-void AxisSeed::seed(const xwii_event_abs* values, int slots, const xwii_event_abs* cache)
+void StaleAxes::start(const xwii_event_abs* kernel, int slots, const xwii_event_abs* cache)
 {
-    *this = AxisSeed();
+    *this = StaleAxes();
     for (int i = 0; i < slots && i < 4; ++i)
     {
-        mValue[i][0] = values[i].x;
-        mValue[i][1] = values[i].y;
-        mValue[i][2] = values[i].z;
-        if (cache != nullptr)
+        const int now[3] = {kernel[i].x, kernel[i].y, kernel[i].z};
+        const int cached[3] = {cache ? cache[i].x : 0, cache ? cache[i].y : 0, cache ? cache[i].z : 0};
+        for (int k = 0; k < 3; ++k)
         {
-            mCache[i][0] = cache[i].x;
-            mCache[i][1] = cache[i].y;
-            mCache[i][2] = cache[i].z;
+            mKernel[i][k] = now[k];
+            mCache[i][k] = cached[k];
+            mStale[i][k] = now[k] != cached[k];
         }
     }
-    mSeeded = true;
 }
 
-void AxisSeed::apply(xwii_event_abs* values, int slots)
+bool StaleAxes::any() const
 {
-    if (!mSeeded)
-        return;
+    for (const auto& slot : mStale)
+        for (bool stale : slot)
+            if (stale)
+                return true;
+    return false;
+}
+
+void StaleAxes::apply(xwii_event_abs* values, int slots, const KernelReader& readKernel)
+{
+    bool asked = false;
     for (int i = 0; i < slots && i < 4; ++i)
     {
         std::int32_t* axes[3] = {&values[i].x, &values[i].y, &values[i].z};
         for (int k = 0; k < 3; ++k)
         {
+            if (!mStale[i][k])
+                continue;
             if (*axes[k] != mCache[i][k])
-                mSeen[i][k] = true;
-            else if (!mSeen[i][k])
-                *axes[k] = mValue[i][k];
+            {
+                // The library's cache took a value the kernel sent: right from now on.
+                mStale[i][k] = false;
+                continue;
+            }
+            if (!asked)
+            {
+                asked = true;
+                xwii_event_abs kernel[4] = {};
+                if (readKernel && readKernel(kernel))
+                    for (int s = 0; s < 4; ++s)
+                    {
+                        mKernel[s][0] = kernel[s].x;
+                        mKernel[s][1] = kernel[s].y;
+                        mKernel[s][2] = kernel[s].z;
+                    }
+            }
+            // The kernel holding the cached value means the cache is right again (any change still queued
+            // reaches the cache as the library reads it).
+            if (mKernel[i][k] == mCache[i][k])
+                mStale[i][k] = false;
+            else
+                *axes[k] = mKernel[i][k];
         }
     }
+}
+
+std::uint16_t heldKitButtons(std::uint32_t heldKeys)
+{
+    RemoteReport report;
+    float raw[3];
+    for (unsigned code = 0; code < 32; ++code)
+    {
+        if ((heldKeys & (1u << code)) == 0)
+            continue;
+        xwii_event event{};
+        event.type = XWII_EVENT_KEY;
+        event.v.key.code = code;
+        event.v.key.state = 1;
+        translateDeviceEvent(event, report, raw);
+    }
+    return report.buttons;
 }

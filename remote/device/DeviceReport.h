@@ -11,6 +11,8 @@
 
 #include "remote/kit/RemoteSource.h"
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 struct xwii_event;
@@ -106,7 +108,10 @@ public:
     void zeroMotionPlus(double now);
     /// Releases every held button in the report being built, or in a report of its own received at `now` (the
     /// remote fell silent: its release edges may never come).
-    void releaseButtons(double now);
+    void releaseButtons(double now) { setButtons(0, now); }
+    /// Sets the held buttons in the report being built, or in a report of its own received at `now` when they
+    /// change and none is being built (the kernel's key state after an overflow).
+    void setButtons(std::uint16_t buttons, double now);
     /// Buttons held in the state built so far.
     std::uint16_t buttons() const { return mReport.buttons; }
     /// Takes an accelerometer or IR event as the state before the first report (the kernel's values at open),
@@ -140,22 +145,30 @@ private:
 /// Makes up for libxwiimote's axis caches holding values the kernel no longer has. The caches start at zero, so
 /// the axes of an interface opened while the remote was already in use read 0 until they change; and after an
 /// overflow of the kernel's buffer the changes dropped with it never reach the caches (an emptied IR slot would
-/// keep its dot). Seeded with the kernel's current values and what the cache holds then, a cache value from an
-/// axis that has not reported anything else since stands for the seeded value. (A real report of that same value
-/// can only be told apart once the axis changes again; the input core passes on only changed values,
-/// input.c:219-224.)
-class AxisSeed
+/// keep its dot). An axis whose cache differs from the kernel's current value is stale until the library's events
+/// show it moved off the stale value, or the kernel agrees with it. An event that still shows the stale value
+/// cannot say which: the axis may have come back to it (a slot empty again at 1023, a dot back at its pixel), so
+/// the kernel is asked again.
+class StaleAxes
 {
 public:
-    /// Starts over with the kernel's current values (`slots` slots of x, y, z) and the library's cache then
-    /// (null: zeros, as after open).
-    void seed(const xwii_event_abs* values, int slots, const xwii_event_abs* cache = nullptr);
-    /// Replaces cache zeros in an event's `slots` slots.
-    void apply(xwii_event_abs* values, int slots);
+    /// Reads the kernel's current values of an event's slots; false when they cannot be read.
+    using KernelReader = std::function<bool(xwii_event_abs* values)>;
+
+    /// Starts over from the kernel's current values (`slots` slots of x, y, z) and the library's cache then (null:
+    /// zeros, as after open).
+    void start(const xwii_event_abs* kernel, int slots, const xwii_event_abs* cache = nullptr);
+    /// Puts the kernel's values in place of stale ones in an event's `slots` slots; `readKernel` is called at most
+    /// once, and only for an axis that still shows its stale value (without an answer, the values of `start`).
+    void apply(xwii_event_abs* values, int slots, const KernelReader& readKernel);
+    /// Some axis is stale.
+    bool any() const;
 
 private:
-    int mValue[4][3] = {};
+    int mKernel[4][3] = {};
     int mCache[4][3] = {};
-    bool mSeen[4][3] = {};
-    bool mSeeded = false;
+    bool mStale[4][3] = {};
 };
+
+/// The kit's buttons for the keys held (bit 1 << XWII_KEY_* per key), as the key events would leave them.
+std::uint16_t heldKitButtons(std::uint32_t heldKeys);

@@ -22,37 +22,12 @@
 
 namespace
 {
-long long stampMicroseconds(const xwii_event& event)
-{
-    return static_cast<long long>(event.time.tv_sec) * 1000000 + event.time.tv_usec;
-}
-
 bool stillDetecting(const std::string& type)
 {
     // hid-wiimote-core.c: the device type is "pending" until the detection worker runs, and "unknown" while
     // wiimote_init_detect() asks the remote for its status and extension (:872); only wiimote_modules_load()
     // registers the input devices and then sets the type (:662-668), which wiimote_dev_show() prints (:1720-1723).
     return type == "pending" || type == "unknown";
-}
-
-std::string errorText(int negativeErrno)
-{
-    return errnoText(negativeErrno < 0 ? -negativeErrno : negativeErrno);
-}
-
-void logLine(const std::string& text)
-{
-    std::fprintf(stderr, "zelvane: %s\n", text.c_str());
-}
-
-// The motor is written through the core interface's descriptor, so the core is opened for writing where the udev
-// rule allows it; without write access, for reading alone (everything but the motor works).
-int openCore(XwiiRemote& device)
-{
-    int result = device.open(XWII_IFACE_CORE | XWII_IFACE_WRITABLE);
-    if (!(device.opened() & XWII_IFACE_CORE))
-        result = device.open(XWII_IFACE_CORE);
-    return result;
 }
 
 void pause50ms()
@@ -67,6 +42,31 @@ bool isDataEvent(unsigned type)
 }
 
 } // namespace
+
+long long DeviceSource::stampMicroseconds(const xwii_event& event)
+{
+    return static_cast<long long>(event.time.tv_sec) * 1000000 + event.time.tv_usec;
+}
+
+std::string DeviceSource::errorText(int negativeErrno)
+{
+    return errnoText(negativeErrno < 0 ? -negativeErrno : negativeErrno);
+}
+
+void DeviceSource::logLine(const std::string& text)
+{
+    std::fprintf(stderr, "zelvane: %s\n", text.c_str());
+}
+
+// The motor is written through the core interface's descriptor, so the core is opened for writing where the udev
+// rule allows it; without write access, for reading alone (everything but the motor works).
+int DeviceSource::openCore(XwiiRemote& device)
+{
+    int result = device.open(XWII_IFACE_CORE | XWII_IFACE_WRITABLE);
+    if (!(device.opened() & XWII_IFACE_CORE))
+        result = device.open(XWII_IFACE_CORE);
+    return result;
+}
 
 DeviceSource::DeviceSource(std::unique_ptr<XwiiBus> bus, std::string calibrationFolder)
     : mBus(std::move(bus)), mCalibrationFolder(std::move(calibrationFolder))
@@ -191,24 +191,9 @@ bool DeviceSource::openFirstDevice()
 void DeviceSource::resetReadingState()
 {
     mStop = false;
-    mLedState = mLedKnown = 0;
-    mLedRetryAt = -1;
     mLedsRequested = false;
-    mMotionPlusOpen = false;
-    mMotionPlusAnnounced = false;
-    mMotionPlusEnabledSent = false;
-    mMotionPlusRatesLive = false;
-    mFailed = mMissingTold = mReopen = mRequested = 0;
-    mFailedError = 0;
-    mReopenAt = -1;
-    mLastStamp[0] = mLastStamp[1] = -1;
-    mOverflowTold = false;
-    mLastEventAt = clockNow();
-    mPulse = RumblePulse();
-    mMotorOn = mMotorMayRun = mRumbleWarned = mLost = false;
-    mAssembler = DeviceReportAssembler();
-    mAccelSeed = AxisSeed();
-    mIrSeed = AxisSeed();
+    mConnection = DeviceConnection();
+    mConnection.lastEventAt = clockNow();
     mClosed.clear();
 }
 
@@ -302,7 +287,7 @@ void DeviceSource::close()
         wake();
         mThread.join();
         // The motor is left off; a lost remote has nothing left to switch.
-        if (mMotorMayRun && !mLost)
+        if (mConnection.motorMayRun && !mConnection.lost)
             writeMotor(false);
     }
     stopHelper();
@@ -347,341 +332,18 @@ void DeviceSource::wake()
     (void)written; // a full counter already means "wake up"
 }
 
-void DeviceSource::loadStoredCalibration()
-{
-    mAddress = mDevice->address();
-    mCalibrationFile.clear();
-    std::vector<AccelCalibrationLearner::Pose> poses;
-    int gyroSign = 1;
-    if (!mCalibrationFolder.empty() && !mAddress.empty())
-    {
-        mCalibrationFile = calibrationPath(mCalibrationFolder, mAddress);
-        std::string error;
-        poses = ::loadCalibration(mCalibrationFile, error, &gyroSign);
-        if (!error.empty())
-            std::fprintf(stderr, "zelvane: %s; the accelerometer calibration is learnt anew\n", error.c_str());
-    }
-    mLearner = AccelCalibrationLearner();
-    mLearner.setPoses(std::move(poses));
-    // Another remote may connect: its MotionPlus's sense is its own.
-    mGyroSign = GyroSignCheck();
-    mGyroSign.setSign(gyroSign);
-    mAssembler.setCalibration(mLearner.calibration());
-}
-
-void DeviceSource::learnCalibration(const xwii_event& event, double time)
-{
-    const int counts[3] = {event.v.abs[0].x, event.v.abs[0].y, event.v.abs[0].z};
-    if (!mLearner.add(time, counts))
-        return;
-    mAssembler.setCalibration(mLearner.calibration());
-    if (!mCalibrationFile.empty())
-        mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
-}
-
-void DeviceSource::notice(const std::string& panel, const std::string& log)
-{
-    if (!log.empty())
-        logLine(log);
-    mSink->remoteNotice(panel);
-}
-
-bool DeviceSource::ledsInSync() const
-{
-    if (!mLedsRequested.load())
-        return true;
-    return mLedKnown == 0xF && mLedState == (mWantedLeds.load() & 0xFu);
-}
-
-void DeviceSource::applyLeds(double now)
-{
-    const unsigned wanted = mWantedLeds.load();
-    bool failed = false;
-    for (unsigned i = 0; i < 4; ++i)
-    {
-        const unsigned bit = 1u << i;
-        const bool on = (wanted & bit) != 0;
-        if ((mLedKnown & bit) != 0 && on == ((mLedState & bit) != 0))
-            continue;
-        if (mDevice->setLed(i + 1, on) != 0)
-        {
-            // Only a successful write counts: the udev rule may give us the LEDs later (at install time).
-            mLedKnown &= ~bit;
-            failed = true;
-            continue;
-        }
-        mLedKnown |= bit;
-        mLedState = on ? (mLedState | bit) : (mLedState & ~bit);
-    }
-    mLedRetryAt = failed ? now + kRetrySeconds : -1;
-    if (failed && !mLedWarningShown)
-    {
-        // LEDs need write access to sysfs; the remote works without them.
-        std::fprintf(stderr, "zelvane: cannot set the Wii Remote's LEDs (see the udev rule); carrying on, trying "
-                             "again every second\n");
-        mLedWarningShown = true;
-    }
-}
-
-void DeviceSource::applyMotionPlusRequest()
-{
-    if (!mMotionPlusWanted.exchange(false) || mMotionPlusOpen)
-        return;
-    if (!(mDevice->available() & XWII_IFACE_MOTION_PLUS) || (mRequested & XWII_IFACE_MOTION_PLUS))
-        return;
-    mRequested |= XWII_IFACE_MOTION_PLUS;
-    mHelper->request(XWII_IFACE_MOTION_PLUS);
-}
-
-void DeviceSource::takeRumbleRequests(double now)
-{
-    std::lock_guard<std::mutex> lock(mRumbleMutex);
-    mRumbleRequests.applyTo(mPulse, now);
-}
-
-void DeviceSource::applyRumble(double now)
-{
-    const bool on = mPulse.on(now);
-    if (on == mMotorOn)
-        return;
-    // Asked once per change: a motor that cannot be written is asked again only when a pulse starts or ends.
-    mMotorOn = on;
-    writeMotor(on);
-}
-
-void DeviceSource::writeMotor(bool on)
-{
-    const int result = mDevice->rumble(on);
-    if (result == 0)
-    {
-        mMotorMayRun = on;
-        return;
-    }
-    if (mRumbleWarned)
-        return;
-    mRumbleWarned = true;
-    // Without the udev rule the core is open for reading alone: the library's write to it fails with EBADF (and
-    // with ENODEV when it has no core descriptor at all).
-    const bool noAccess = result == -ENODEV || result == -EBADF;
-    const std::string why = noAccess ? "no write access to its input device; see the udev rule" : errorText(result);
-    logLine("the Wii Remote cannot rumble (" + why + "); carrying on without it");
-}
-
-void DeviceSource::seedAxes(unsigned interface, const xwii_event_abs* cache)
-{
-    xwii_event_abs values[4];
-    std::memset(values, 0, sizeof values);
-    if (!mDevice->currentAxes(interface, values))
-        return;
-    xwii_event event;
-    std::memset(&event, 0, sizeof event);
-    std::memcpy(event.v.abs, values, sizeof values);
-    if (interface == XWII_IFACE_ACCEL)
-    {
-        mAccelSeed.seed(values, 1, cache);
-        event.type = XWII_EVENT_ACCEL;
-    }
-    else
-    {
-        mIrSeed.seed(values, 4, cache);
-        event.type = XWII_EVENT_IR;
-    }
-    mAssembler.seed(event);
-}
-
-void DeviceSource::requestInterfaces()
-{
-    const unsigned missing = (XWII_IFACE_ACCEL | XWII_IFACE_IR) & ~mDevice->opened() & ~mReopen & ~mRequested;
-    if (missing == 0)
-        return;
-    mRequested |= missing;
-    mHelper->request(missing);
-}
-
-void DeviceSource::attachReady(double now)
-{
-    unsigned ready = 0;
-    int battery = -1;
-    {
-        std::lock_guard<std::mutex> lock(mHelper->mutex);
-        ready = mHelper->ready;
-        mHelper->ready = 0;
-        battery = mHelper->battery;
-        mHelper->battery = -1;
-        mFailed = mHelper->failed;
-        if (mHelper->failed != 0)
-            mFailedError = mHelper->error;
-    }
-    if (battery >= 0)
-    {
-        if (mObserver)
-            mObserver->battery(mDevice->stampClockSeconds(), battery);
-        mSink->remoteBattery(battery);
-    }
-    if (mReopen != 0 && now >= mReopenAt)
-    {
-        mRequested |= mReopen;
-        mHelper->request(mReopen);
-        mReopen = 0;
-    }
-    for (unsigned interface : DeviceSetUp::kSetUp)
-    {
-        if ((ready & interface) == 0)
-            continue;
-        mRequested &= ~interface;
-        if (mDevice->opened() & interface)
-        {
-            mHelper->released(interface);
-            continue;
-        }
-        // The set-up thread has it open, so the kernel has the device running: this open returns at once.
-        const int result = mDevice->open(interface);
-        const bool open = (mDevice->opened() & interface) != 0;
-        mHelper->released(interface);
-        if (!open)
-        {
-            mFailedError = result != 0 ? result : -ENODEV;
-            mReopen |= interface;
-            mReopenAt = now + kRetrySeconds;
-            continue;
-        }
-        if (interface == XWII_IFACE_MOTION_PLUS)
-        {
-            mMotionPlusOpen = true;
-            mMotionPlusEnabledSent = false;
-            mMotionPlusRatesLive = false;
-            mMotionPlusQuiet = false;
-            mLastMotionPlusAt = now;
-            // Timed by the driver's stamps from the first sample, which follows the switch-on by a few hundred ms.
-            mBias.restart(-1);
-        }
-        else
-        {
-            seedAxes(interface, nullptr);
-            mLastStamp[interface == XWII_IFACE_ACCEL ? 0 : 1] = -1;
-        }
-    }
-    updateCarriedParts();
-    updateMissing();
-}
-
-void DeviceSource::updateCarriedParts()
-{
-    const unsigned opened = mDevice->opened();
-    mAssembler.setCarriedParts(((opened & XWII_IFACE_ACCEL) ? PartAccel : 0u) |
-                               ((opened & XWII_IFACE_IR) ? PartIr : 0u) |
-                               (mMotionPlusOpen && !mMotionPlusQuiet ? PartMotionPlus : 0u));
-}
-
-void DeviceSource::updateMissing()
-{
-    const unsigned missing = (XWII_IFACE_ACCEL | XWII_IFACE_IR) & (mFailed | mReopen) & ~mDevice->opened();
-    if (missing == mMissingTold)
-        return;
-    mMissingTold = missing;
-    if (missing == 0)
-    {
-        notice("", "the Wii Remote's accelerometer and IR camera are on now");
-        return;
-    }
-    const std::string why = errorText(mFailedError);
-    if (missing == (XWII_IFACE_ACCEL | XWII_IFACE_IR))
-        notice("No accelerometer, no IR camera: retrying",
-               "the Wii Remote's accelerometer and IR camera could not be switched on (" + why +
-                   "); without them there is no pointer and no orientation. Trying again every second.");
-    else if (missing == XWII_IFACE_IR)
-        notice("No IR camera (no pointer): retrying", "the Wii Remote's IR camera could not be switched on (" + why +
-                                                          "); the pointer cannot move. Trying again every second.");
-    else
-        notice("No accelerometer: retrying",
-               "the Wii Remote's accelerometer could not be switched on (" + why +
-                   "); orientation and hand movement are missing. Trying again every second.");
-}
-
-bool DeviceSource::handleWatch()
-{
-    const unsigned available = mDevice->available();
-    unsigned opened = mDevice->opened();
-    if (!(opened & XWII_IFACE_CORE) && (available & XWII_IFACE_CORE))
-    {
-        openCore(*mDevice);
-        opened = mDevice->opened();
-    }
-    if (!(opened & XWII_IFACE_CORE))
-        return false;
-    requestInterfaces();
-
-    if (available & XWII_IFACE_MOTION_PLUS)
-    {
-        if (!mMotionPlusAnnounced)
-        {
-            mMotionPlusAnnounced = true;
-            if (mObserver)
-                mObserver->motionPlusAppeared(mDevice->stampClockSeconds());
-            mSink->remoteMotionPlusDetected();
-        }
-        else if (mMotionPlusOpen && !(opened & XWII_IFACE_MOTION_PLUS))
-        {
-            // The library closed it (a read error or the extension re-plugged). Its last rates are stale while
-            // the bias is learnt anew: zero them at once.
-            mMotionPlusOpen = false;
-            mMotionPlusRatesLive = false;
-            updateCarriedParts();
-            mAssembler.zeroMotionPlus(clockNow());
-            mAssembler.close(mClosed);
-            deliver();
-            mMotionPlusWanted = true;
-            applyMotionPlusRequest();
-        }
-    }
-    else if (mMotionPlusAnnounced)
-    {
-        if (mMotionPlusOpen)
-            mDevice->close(XWII_IFACE_MOTION_PLUS);
-        mHelper->cancel(XWII_IFACE_MOTION_PLUS);
-        mRequested &= ~XWII_IFACE_MOTION_PLUS;
-        mMotionPlusAnnounced = false;
-        mMotionPlusOpen = false;
-        mMotionPlusRatesLive = false;
-        mSink->remoteMotionPlusRemoved();
-    }
-    updateCarriedParts();
-    updateMissing();
-    return true;
-}
-
-void DeviceSource::checkOverflow(const xwii_event& event)
-{
-    // When a client's buffer overflows, evdev drops what is queued and leaves SYN_DROPPED followed by the newest
-    // event, both with that event's stamp (evdev.c __pass_event). libxwiimote 2 takes the SYN_DROPPED for an
-    // ordinary SYN and sends its cached axes (lib/core.c:843-849, :885-891), so two events of one input device
-    // with one stamp mean an overflow: the changes dropped with it never reach the library's cache. Ask the
-    // kernel for the current values instead.
-    const bool ir = event.type == XWII_EVENT_IR;
-    long long& last = mLastStamp[ir ? 1 : 0];
-    const long long stamp = stampMicroseconds(event);
-    const bool overflowed = stamp == last;
-    last = stamp;
-    if (!overflowed)
-        return;
-    if (!mOverflowTold)
-    {
-        std::fprintf(stderr, "zelvane: the Wii Remote's events came faster than they were read; its current state "
-                             "is read again\n");
-        mOverflowTold = true;
-    }
-    seedAxes(ir ? XWII_IFACE_IR : XWII_IFACE_ACCEL, event.v.abs);
-}
-
 void DeviceSource::deliver()
 {
     for (const RemoteReport& report : mClosed)
     {
-        if (report.hasMotionPlus && mMotionPlusRatesLive && mGyroSign.add(report.t, report.accel, report.motionPlus))
+        if (report.hasMotionPlus && mConnection.motionPlusRatesLive &&
+            mConnection.gyroSign.add(report.t, report.accel, report.motionPlus))
         {
             std::fprintf(stderr, "Zelvane: remote gyroscope sign corrected\n");
-            if (!mCalibrationFile.empty())
-                mHelper->save({mCalibrationFile, mAddress, mLearner.poses(), mLearner.calibration(), mGyroSign.sign()});
+            mSink->remoteLogLine("remote gyroscope sign corrected");
+            if (!mConnection.calibrationFile.empty())
+                mHelper->save({mConnection.calibrationFile, mConnection.address, mConnection.learner.poses(),
+                               mConnection.learner.calibration(), mConnection.gyroSign.sign()});
         }
         mSink->remoteReport(report);
     }
@@ -691,40 +353,33 @@ void DeviceSource::deliver()
 void DeviceSource::process(const xwii_event& input, double time, double receivedAt, bool& lost)
 {
     xwii_event event = input;
+    if (event.type == XWII_EVENT_ACCEL || event.type == XWII_EVENT_IR)
+        repairAxes(event, receivedAt);
     if (event.type == XWII_EVENT_ACCEL)
-    {
-        checkOverflow(event);
-        mAccelSeed.apply(event.v.abs, 1);
         learnCalibration(event, time);
-    }
-    else if (event.type == XWII_EVENT_IR)
-    {
-        checkOverflow(event);
-        mIrSeed.apply(event.v.abs, 4);
-    }
     float raw[3];
-    const DeviceEventKind kind = mAssembler.add(event, time, receivedAt, mClosed, raw);
-    if (kind == DeviceEventKind::MotionPlus && mMotionPlusOpen)
+    const DeviceEventKind kind = mConnection.assembler.add(event, time, receivedAt, mClosed, raw);
+    if (kind == DeviceEventKind::MotionPlus && mConnection.motionPlusOpen)
     {
-        mLastMotionPlusAt = receivedAt;
-        if (mMotionPlusQuiet)
+        mConnection.lastMotionPlusAt = receivedAt;
+        if (mConnection.motionPlusQuiet)
         {
-            mMotionPlusQuiet = false;
+            mConnection.motionPlusQuiet = false;
             updateCarriedParts();
         }
-        if (mBias.add(time, raw))
+        if (mConnection.bias.add(time, raw))
         {
-            if (!mMotionPlusEnabledSent)
+            if (!mConnection.motionPlusEnabledSent)
             {
-                mMotionPlusEnabledSent = true;
+                mConnection.motionPlusEnabledSent = true;
                 mSink->remoteMotionPlusEnabled();
             }
             float rates[3];
-            mBias.correct(raw, rates);
+            mConnection.bias.correct(raw, rates);
             for (float& rate : rates)
-                rate *= static_cast<float>(mGyroSign.sign());
-            mAssembler.setMotionPlusRates(rates);
-            mMotionPlusRatesLive = true;
+                rate *= static_cast<float>(mConnection.gyroSign.sign());
+            mConnection.assembler.setMotionPlusRates(rates);
+            mConnection.motionPlusRatesLive = true;
         }
     }
     else if (kind == DeviceEventKind::Gone)
@@ -734,8 +389,8 @@ void DeviceSource::process(const xwii_event& input, double time, double received
         return;
     }
     // The last part the driver sends of a report is in: nothing more can come for it.
-    if (mAssembler.complete())
-        mAssembler.close(mClosed);
+    if (mConnection.assembler.complete())
+        mConnection.assembler.close(mClosed);
     deliver();
 }
 
@@ -836,16 +491,16 @@ double DeviceSource::nextDeadline(double now) const
         if (at >= 0 && (deadline < 0 || at < deadline))
             deadline = at;
     };
-    if (mAssembler.pending())
-        until(mAssembler.windowStart() + DeviceReportAssembler::kWindowSeconds);
-    if (mMotionPlusOpen && !mMotionPlusQuiet)
-        until(mLastMotionPlusAt + kMotionPlusSilenceSeconds);
-    if (mAssembler.buttons() != 0)
-        until(mLastEventAt + kSilentReleaseSeconds);
-    until(mLedRetryAt);
-    until(mPulse.endsAt(now));
-    if (mReopen != 0)
-        until(mReopenAt);
+    if (mConnection.assembler.pending())
+        until(mConnection.assembler.windowStart() + DeviceReportAssembler::kWindowSeconds);
+    if (mConnection.motionPlusOpen && !mConnection.motionPlusQuiet)
+        until(mConnection.lastMotionPlusAt + kMotionPlusSilenceSeconds);
+    if (mConnection.assembler.buttons() != 0)
+        until(mConnection.lastEventAt + kSilentReleaseSeconds);
+    until(mConnection.ledRetryAt);
+    until(mConnection.pulse.endsAt(now));
+    if (mConnection.reopen != 0)
+        until(mConnection.reopenAt);
     return deadline;
 }
 
@@ -878,7 +533,7 @@ bool DeviceSource::takeRequests(double now)
 
 void DeviceSource::updateLedsAndMotor(double now)
 {
-    if (!ledsInSync() && (mLedRetryAt < 0 || now >= mLedRetryAt))
+    if (!ledsInSync() && (mConnection.ledRetryAt < 0 || now >= mConnection.ledRetryAt))
         applyLeds(now);
     applyRumble(now);
 }
@@ -916,7 +571,7 @@ DeviceSource::DrainResult DeviceSource::drainDevices(double now)
             drain.failed = true;
             break;
         }
-        mLastEventAt = drain.drainedAt;
+        mConnection.lastEventAt = drain.drainedAt;
         if (isDataEvent(event.type))
             mBatch.push_back({event, 0});
         else
@@ -962,7 +617,7 @@ void DeviceSource::processControlEvents(bool& lost)
         const DeviceEventKind kind = translateDeviceEvent(event, scratch, raw);
         if (kind == DeviceEventKind::Watch)
         {
-            mAssembler.close(mClosed);
+            mConnection.assembler.close(mClosed);
             deliver();
             lost = !handleWatch();
         }
@@ -976,45 +631,48 @@ void DeviceSource::processControlEvents(bool& lost)
 void DeviceSource::closeOverdueReport(double drainedAt)
 {
     // The devices were empty at `drainedAt`: if that was past the report's window, nothing more of it came.
-    if (mAssembler.pending() && drainedAt - mAssembler.windowStart() >= DeviceReportAssembler::kWindowSeconds)
-        mAssembler.close(mClosed);
+    if (mConnection.assembler.pending() &&
+        drainedAt - mConnection.assembler.windowStart() >= DeviceReportAssembler::kWindowSeconds)
+        mConnection.assembler.close(mClosed);
 }
 
 void DeviceSource::releaseSilentButtons(double drainedAt)
 {
-    if (mAssembler.buttons() == 0 || drainedAt - mLastEventAt < kSilentReleaseSeconds)
+    if (mConnection.assembler.buttons() == 0 || drainedAt - mConnection.lastEventAt < kSilentReleaseSeconds)
         return;
     // A held cross-pad key would otherwise keep flying the camera until the kernel gives the remote up.
     logLine("remote silent, buttons released");
-    mAssembler.close(mClosed);
-    mAssembler.releaseButtons(drainedAt);
-    mAssembler.close(mClosed);
+    mSink->remoteLogLine("remote silent, buttons released");
+    mConnection.assembler.close(mClosed);
+    mConnection.assembler.releaseButtons(drainedAt);
+    mConnection.assembler.close(mClosed);
 }
 
 void DeviceSource::checkMotionPlusSilence(double drainedAt)
 {
-    if (mMotionPlusOpen && !mMotionPlusQuiet && drainedAt - mLastMotionPlusAt >= kMotionPlusSilenceSeconds)
+    if (mConnection.motionPlusOpen && !mConnection.motionPlusQuiet &&
+        drainedAt - mConnection.lastMotionPlusAt >= kMotionPlusSilenceSeconds)
     {
         // No sample for a while: reports stop waiting for one, and rates from before the silence are not
         // integrated for ever (the samples stopped while the interface stayed open).
-        mMotionPlusQuiet = true;
+        mConnection.motionPlusQuiet = true;
         updateCarriedParts();
-        mAssembler.close(mClosed);
-        if (mMotionPlusRatesLive)
+        mConnection.assembler.close(mClosed);
+        if (mConnection.motionPlusRatesLive)
         {
-            mMotionPlusRatesLive = false;
-            mAssembler.zeroMotionPlus(drainedAt);
-            mAssembler.close(mClosed);
+            mConnection.motionPlusRatesLive = false;
+            mConnection.assembler.zeroMotionPlus(drainedAt);
+            mConnection.assembler.close(mClosed);
         }
     }
 }
 
 void DeviceSource::reportLoss()
 {
-    mLost = true;
+    mConnection.lost = true;
     if (mObserver)
         mObserver->gone(mDevice->stampClockSeconds());
-    mAssembler.close(mClosed);
+    mConnection.assembler.close(mClosed);
     deliver();
     mSink->remoteConnectionLost();
 }

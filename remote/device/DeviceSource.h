@@ -2,11 +2,9 @@
 
 // The real Wii Remote through libxwiimote on the kernel's hid-wiimote driver.
 
-#include "remote/device/AccelCalibration.h"
+#include "remote/device/DeviceConnection.h"
 #include "remote/device/DeviceEventObserver.h"
 #include "remote/device/DeviceReport.h"
-#include "remote/device/GyroSign.h"
-#include "remote/device/MotionPlusBias.h"
 #include "remote/device/RumblePulse.h"
 #include "remote/device/XwiiDevice.h"
 #include "remote/kit/RemoteSource.h"
@@ -102,6 +100,13 @@ private:
         bool failed = false;   ///< a read failed: the remote is lost
     };
 
+    // Shared by the loop (DeviceSource.cpp) and the connection's side (DeviceConnection.cpp).
+    static long long stampMicroseconds(const xwii_event& event);
+    static std::string errorText(int negativeErrno);
+    /// A line on standard error ("zelvane: " and `text`).
+    static void logLine(const std::string& text);
+    static int openCore(XwiiRemote& device);
+
     std::unique_ptr<XwiiRemote> connect(const std::string& path, std::string& refusal);
     // The steps of `open`, in order.
     /// Connects to the first remote on the bus that opens; false (with `mFailure`) when none does.
@@ -146,8 +151,14 @@ private:
     void requestInterfaces();
     void attachReady(double now);
     void updateMissing();
-    void seedAxes(unsigned interface, const xwii_event_abs* cache);
-    void checkOverflow(const xwii_event& event);
+    /// An accelerometer or IR interface just opened: its axes start at the kernel's values.
+    void seedAxes(unsigned interface);
+    /// True when `event` shows that the kernel's buffer overflowed.
+    bool checkOverflow(const xwii_event& event);
+    /// After an overflow: every axis and key as the kernel has it now.
+    void readKernelState(double receivedAt);
+    /// The library's event of an accelerometer or IR interface with stale axes replaced by the kernel's.
+    void repairAxes(xwii_event& event, double receivedAt);
     void applyLeds(double now);
     bool ledsInSync() const;
     void applyMotionPlusRequest();
@@ -186,38 +197,8 @@ private:
     RumbleRequests mRumbleRequests; ///< under mRumbleMutex
 
     // Reading thread only (and `open` before the thread starts).
-    unsigned mLedState = 0;  ///< LED states as last written
-    unsigned mLedKnown = 0;  ///< LEDs whose state was written successfully
-    double mLedRetryAt = -1; ///< monotonic seconds; negative: no write failed
+    DeviceConnection mConnection; ///< the remote connected now; a fresh one at each `open`
     bool mLedWarningShown = false;
-    RumblePulse mPulse;
-    bool mMotorOn = false;      ///< the state last asked of the motor (asked once per change, even if it failed)
-    bool mMotorMayRun = false;  ///< the last write that succeeded switched the motor on
-    bool mRumbleWarned = false; ///< a failed motor write was logged in this connection
-    bool mLost = false;         ///< the reading thread ended with the remote lost (read by `close` after the join)
-    bool mMotionPlusOpen = false;
-    bool mMotionPlusAnnounced = false;
-    bool mMotionPlusEnabledSent = false;
-    bool mMotionPlusRatesLive = false;  ///< rates from a sample are in the reports (not zeroed)
-    bool mMotionPlusQuiet = false;      ///< no sample for kMotionPlusSilenceSeconds
-    double mLastMotionPlusAt = 0;       ///< monotonic receipt of the last MotionPlus sample
-    double mLastEventAt = 0;            ///< receipt of the last event of any kind
-    unsigned mFailed = 0;               ///< interfaces whose last set-up failed (the set-up thread's view)
-    int mFailedError = 0;               ///< why the last set-up or open failed (negative errno)
-    unsigned mMissingTold = 0;          ///< the missing set last told
-    double mReopenAt = -1;              ///< monotonic seconds: ask again for interfaces our own open refused
-    unsigned mRequested = 0;            ///< asked of the set-up thread, not yet come back
-    unsigned mReopen = 0;               ///< those interfaces
-    long long mLastStamp[2] = {-1, -1}; ///< accelerometer and IR: the driver's stamp of the last event (us)
-    bool mOverflowTold = false;
-    MotionPlusBias mBias;
-    GyroSignCheck mGyroSign; ///< the MotionPlus's sense, kept beside the accelerometer's calibration
-    DeviceReportAssembler mAssembler;
-    AxisSeed mAccelSeed;
-    AxisSeed mIrSeed;
-    AccelCalibrationLearner mLearner;
-    std::string mAddress;
-    std::string mCalibrationFile;
     std::vector<RemoteReport> mClosed;
     std::vector<Drained> mBatch;
     std::vector<xwii_event> mControl;

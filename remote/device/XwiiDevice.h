@@ -4,6 +4,7 @@
 // scripted one in the tests that sends events as the driver does.
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     /// The kernel's current axis values of an opened interface (XWII_IFACE_ACCEL: slot 0; XWII_IFACE_IR: slots
     /// 0..3), in the layout of the library's events. False when they cannot be read.
     virtual bool currentAxes(unsigned interface, xwii_event_abs values[4]) = 0;
+    /// The keys the kernel has down now on the core interface (bit 1 << XWII_KEY_* per key). False when they cannot
+    /// be read.
+    virtual bool currentKeys(std::uint32_t& held) = 0;
     /// The battery's charge in percent (0..100) into `percent`; 0 or a negative errno. Reads sysfs (the kernel's
     /// power_supply), so it may take a moment: call it off the render and reading threads.
     virtual int battery(unsigned& percent)

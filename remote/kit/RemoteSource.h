@@ -48,6 +48,9 @@ public:
     virtual void remoteNotice(const std::string& text) { (void)text; }
     /// The remote's battery level in percent (0..100), at connection and whenever it was read again.
     virtual void remoteBattery(int percent) { (void)percent; }
+    /// Something the program's log records (the line without its "Zelvane: "), such as held buttons let go after
+    /// the remote fell silent.
+    virtual void remoteLogLine(const std::string& text) { (void)text; }
 };
 
 /// Where a `wiimote` gets its input from. Owned by one `wiimote`.

@@ -1,6 +1,7 @@
 #include "remote/kit/Wiimote.h"
 
 #include <chrono>
+#include <utility>
 
 double monotonicSeconds()
 {
@@ -179,6 +180,18 @@ void wiimote::remoteNotice(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(mLiveMutex);
     mNotice = text;
+}
+
+void wiimote::remoteLogLine(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mLiveMutex);
+    mLogLines.push_back(text);
+}
+
+std::vector<std::string> wiimote::takeLogLines()
+{
+    std::lock_guard<std::mutex> lock(mLiveMutex);
+    return std::exchange(mLogLines, {});
 }
 
 void wiimote::remoteBattery(int percent)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 /// Change bits handed to the change handler.
 enum RemoteChange : unsigned
@@ -137,6 +138,8 @@ public:
     std::string connectFailure() const;
     /// What the connected remote lacks, for the text panel (empty when nothing).
     std::string notice() const;
+    /// The source's lines for the program's log since the last call, oldest first.
+    std::vector<std::string> takeLogLines();
 
 private:
     void remoteReport(const RemoteReport& report) override;
@@ -146,6 +149,7 @@ private:
     void remoteConnectionLost() override;
     void remoteNotice(const std::string& text) override;
     void remoteBattery(int percent) override;
+    void remoteLogLine(const std::string& text) override;
     void notify(unsigned changed);
 
     std::unique_ptr<RemoteSource> mSource; ///< owned
@@ -156,7 +160,8 @@ private:
     wiimote_state mLive;
     GravityEstimate mGravity; ///< renewed with each acceleration update
     mutable std::mutex mLiveMutex;
-    std::string mNotice; ///< under mLiveMutex
+    std::string mNotice;                ///< under mLiveMutex
+    std::vector<std::string> mLogLines; ///< under mLiveMutex
 
     wiimote_state mSnapshot; ///< owner's thread only
 

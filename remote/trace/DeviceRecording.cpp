@@ -1,5 +1,7 @@
 #include "remote/trace/DeviceRecording.h"
 
+#include "remote/trace/JsonLines.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -20,84 +22,20 @@ const char* const kHeaderKey = "zelvane-remote-events";
 // surely not the driver's is refused.
 constexpr long long kMotionPlusLimit = 100000;
 
-bool isBlankOrComment(const std::string& text)
-{
-    for (char c : text)
-    {
-        if (c == ' ' || c == '\t' || c == '\r')
-            continue;
-        return c == '#';
-    }
-    return true;
-}
-
-[[noreturn]] void fail(const std::string& source, int line, const std::string& message)
-{
-    throw TraceError(source, line, message);
-}
-
-long long integerIn(const json& value, long long low, long long high, const std::string& what,
-                    const std::string& source, int line)
-{
-    if (!value.is_number_integer())
-        fail(source, line, what + " must be an integer");
-    const long long v = value.is_number_unsigned()
-                            ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ull << 62))
-                            : value.get<long long>();
-    if (v < low || v > high)
-        fail(source, line, what + " must lie within " + std::to_string(low) + ".." + std::to_string(high));
-    return v;
-}
-
 void readAxes(const json& value, const char* what, long long low, long long high, int out[3], const std::string& source,
               int line)
 {
     if (!value.is_array() || value.size() != 3)
-        fail(source, line, std::string("\"") + what + "\" must be an array of three integers");
+        failJsonLine(source, line, std::string("\"") + what + "\" must be an array of three integers");
     for (std::size_t i = 0; i < 3; ++i)
-        out[i] = static_cast<int>(integerIn(value[i], low, high, std::string("\"") + what + "\"", source, line));
+        out[i] = static_cast<int>(jsonIntegerIn(value[i], low, high, std::string("\"") + what + "\"", source, line));
 }
 
 void onlyFields(const json& object, const char* a, const char* b, const std::string& source, int line)
 {
     for (const auto& item : object.items())
         if (item.key() != "t" && item.key() != a && (b == nullptr || item.key() != b))
-            fail(source, line, "unknown field \"" + item.key() + "\"");
-}
-
-json recordingObject(const std::string& text, int line, const std::string& source)
-{
-    json object;
-    try
-    {
-        object = json::parse(text);
-    }
-    catch (const json::exception& error)
-    {
-        std::string what = error.what();
-        const std::size_t colon = what.find("parse error");
-        fail(source, line, "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon)));
-    }
-    if (!object.is_object())
-        fail(source, line, "expected a JSON object");
-    if (object.contains(kHeaderKey))
-        fail(source, line, "a second header line");
-    if (!object.contains("t"))
-        fail(source, line, "missing \"t\"");
-    return object;
-}
-
-void readRecordingTime(json& object, double previousT, DeviceRecordingEntry& entry, const std::string& source, int line)
-{
-    const json& t = object["t"];
-    if (!t.is_number() || !std::isfinite(t.get<double>()))
-        fail(source, line, "\"t\" must be a finite number");
-    entry.t = t.get<double>();
-    if (entry.t < 0)
-        fail(source, line, "\"t\" must not be negative");
-    if (previousT >= 0 && entry.t < previousT)
-        fail(source, line,
-             "\"t\" goes back in time (" + json(entry.t).dump() + " after " + json(previousT).dump() + ")");
+            failJsonLine(source, line, "unknown field \"" + item.key() + "\"");
 }
 
 DeviceRecordingEntry readRecordingKey(json& object, DeviceRecordingEntry entry, const std::string& source, int line)
@@ -109,11 +47,11 @@ DeviceRecordingEntry readRecordingKey(json& object, DeviceRecordingEntry entry, 
         if (key == kDeviceRecordingKeys[i])
             entry.key = i;
     if (entry.key < 0)
-        fail(source, line, "unknown key " + key.dump());
+        failJsonLine(source, line, "unknown key " + key.dump());
     if (!object.contains("state"))
-        fail(source, line, "missing \"state\"");
+        failJsonLine(source, line, "missing \"state\"");
     entry.kind = DeviceRecordingEntry::Kind::Key;
-    entry.state = static_cast<int>(integerIn(object["state"], 0, 2, "\"state\"", source, line));
+    entry.state = static_cast<int>(jsonIntegerIn(object["state"], 0, 2, "\"state\"", source, line));
     return entry;
 }
 
@@ -123,14 +61,14 @@ DeviceRecordingEntry readRecordingIr(json& object, DeviceRecordingEntry entry, c
     entry.kind = DeviceRecordingEntry::Kind::Ir;
     const json& ir = object["ir"];
     if (!ir.is_array() || ir.size() != 4)
-        fail(source, line, "\"ir\" must be an array of exactly four slots");
+        failJsonLine(source, line, "\"ir\" must be an array of exactly four slots");
     for (std::size_t i = 0; i < 4; ++i)
     {
         const std::string what = "\"ir\" slot " + std::to_string(i + 1);
         if (!ir[i].is_array() || ir[i].size() != 2)
-            fail(source, line, what + " must be [x, y]");
-        entry.axes[i][0] = static_cast<int>(integerIn(ir[i][0], 0, 1023, what + " x", source, line));
-        entry.axes[i][1] = static_cast<int>(integerIn(ir[i][1], 0, 1023, what + " y", source, line));
+            failJsonLine(source, line, what + " must be [x, y]");
+        entry.axes[i][0] = static_cast<int>(jsonIntegerIn(ir[i][0], 0, 1023, what + " x", source, line));
+        entry.axes[i][1] = static_cast<int>(jsonIntegerIn(ir[i][1], 0, 1023, what + " y", source, line));
     }
     return entry;
 }
@@ -144,19 +82,19 @@ DeviceRecordingEntry readRecordingEvent(json& object, DeviceRecordingEntry entry
     else if (event == "gone")
         entry.kind = DeviceRecordingEntry::Kind::Gone;
     else
-        fail(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
+        failJsonLine(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
     return entry;
 }
 
 std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line, double previousT,
                                               const std::string& source)
 {
-    if (isBlankOrComment(text))
+    if (isBlankOrCommentLine(text))
         return std::nullopt;
-    json object = recordingObject(text, line, source);
+    json object = jsonLineObject(text, line, source, kHeaderKey);
     DeviceRecordingEntry entry;
     entry.line = line;
-    readRecordingTime(object, previousT, entry, source, line);
+    entry.t = jsonLineTime(object, line, previousT, source);
 
     if (object.contains("key"))
         return readRecordingKey(object, entry, source, line);
@@ -182,10 +120,10 @@ std::optional<DeviceRecordingEntry> parseLine(const std::string& text, int line,
     {
         onlyFields(object, "battery", nullptr, source, line);
         entry.kind = DeviceRecordingEntry::Kind::Battery;
-        entry.battery = static_cast<int>(integerIn(object["battery"], 0, 100, "\"battery\"", source, line));
+        entry.battery = static_cast<int>(jsonIntegerIn(object["battery"], 0, 100, "\"battery\"", source, line));
         return entry;
     }
-    fail(source, line, "expected one of \"key\", \"accel\", \"ir\", \"mp\", \"event\" or \"battery\"");
+    failJsonLine(source, line, "expected one of \"key\", \"accel\", \"ir\", \"mp\", \"event\" or \"battery\"");
 }
 
 std::string firstLine(std::istream& in)
@@ -231,31 +169,15 @@ DeviceRecordingContents parseDeviceRecording(std::istream& in, const std::string
 {
     DeviceRecordingContents contents;
     if (!in)
-        fail(source, 0, "empty, not a device recording");
+        failJsonLine(source, 0, "empty, not a device recording");
     const std::string header = firstLine(in);
     if (!isHeader(header))
-        fail(source, 1, "not a device recording (the first line must be " + deviceRecordingHeaderLine() + ")");
-    std::string text;
-    int line = 1;
-    double previousT = -1;
-    while (std::getline(in, text))
-    {
-        ++line;
-        try
-        {
-            const std::optional<DeviceRecordingEntry> entry = parseDeviceRecordingLine(text, line, previousT, source);
-            if (entry)
-            {
-                previousT = entry->t;
-                contents.entries.push_back(*entry);
-            }
-        }
-        catch (const TraceError& error)
-        {
-            contents.error = error;
-            return contents;
-        }
-    }
+        failJsonLine(source, 1, "not a device recording (the first line must be " + deviceRecordingHeaderLine() + ")");
+    readJsonLines(
+        in, 1,
+        [&](const std::string& text, int line, double previousT)
+        { return parseDeviceRecordingLine(text, line, previousT, source); },
+        contents.entries, contents.error);
     return contents;
 }
 

@@ -22,12 +22,14 @@ struct RecordedDriver
     unsigned available = 0; ///< the interfaces the driver has registered
     bool axesKnown[2] = {false, false};
     xwii_event_abs axes[2][4] = {}; ///< the kernel's current accelerometer and IR values
+    std::uint32_t keys = 0;         ///< the kernel's keys down now (1 << XWII_KEY_*)
     std::vector<int> batteries;     ///< levels read, not yet handed to the kit
 
     void connect()
     {
         available = XWII_IFACE_CORE | XWII_IFACE_ACCEL | XWII_IFACE_IR;
         axesKnown[0] = axesKnown[1] = false;
+        keys = 0;
     }
     double nextTime() const
     {
@@ -87,6 +89,8 @@ public:
                 event = eventAt(kXwiiEventGone, entry.t);
                 return 0;
             case Kind::Key:
+                if (entry.key >= 0 && entry.key < 32)
+                    d.keys = entry.state != 0 ? d.keys | (1u << entry.key) : d.keys & ~(1u << entry.key);
                 if (!(mOpened & XWII_IFACE_CORE))
                     continue;
                 event = eventAt(XWII_EVENT_KEY, entry.t);
@@ -142,6 +146,11 @@ public:
         if (!mDriver->axesKnown[which])
             return false;
         std::memcpy(values, mDriver->axes[which], 4 * sizeof(xwii_event_abs));
+        return true;
+    }
+    bool currentKeys(std::uint32_t& held) override
+    {
+        held = mDriver->keys;
         return true;
     }
     std::string address() override { return {}; } // no stored calibration: the recording's own is learnt

@@ -1,5 +1,7 @@
 #include "remote/trace/TraceFormat.h"
 
+#include "remote/trace/JsonLines.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -16,58 +18,19 @@ namespace
 {
 const char* const kHeaderKey = "zelvane-remote-trace";
 
-bool isBlankOrComment(const std::string& text)
-{
-    for (char c : text)
-    {
-        if (c == ' ' || c == '\t' || c == '\r')
-            continue;
-        return c == '#';
-    }
-    return true;
-}
-
-[[noreturn]] void fail(const std::string& source, int line, const std::string& message)
-{
-    throw TraceError(source, line, message);
-}
-
-double finiteNumber(const json& value, const char* what, const std::string& source, int line)
-{
-    if (!value.is_number())
-        fail(source, line, std::string(what) + " must be a number");
-    const double d = value.get<double>();
-    if (!std::isfinite(d))
-        fail(source, line, std::string(what) + " must be finite");
-    return d;
-}
-
 float floatNumber(const json& value, const char* what, const std::string& source, int line)
 {
-    const double d = finiteNumber(value, what, source, line);
+    const double d = finiteJsonNumber(value, what, source, line);
     // Beyond the largest float the value would turn infinite.
     if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-        fail(source, line, std::string(what) + " is out of range");
+        failJsonLine(source, line, std::string(what) + " is out of range");
     return static_cast<float>(d);
-}
-
-long long integerIn(const json& value, long long low, long long high, const std::string& what,
-                    const std::string& source, int line)
-{
-    if (!value.is_number_integer())
-        fail(source, line, what + " must be an integer");
-    const long long v = value.is_number_unsigned()
-                            ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ull << 62))
-                            : value.get<long long>();
-    if (v < low || v > high)
-        fail(source, line, what + " must lie within " + std::to_string(low) + ".." + std::to_string(high));
-    return v;
 }
 
 void readTriple(const json& value, const char* what, float out[3], const std::string& source, int line)
 {
     if (!value.is_array() || value.size() != 3)
-        fail(source, line, std::string("\"") + what + "\" must be an array of three numbers");
+        failJsonLine(source, line, std::string("\"") + what + "\" must be an array of three numbers");
     for (int i = 0; i < 3; ++i)
         out[i] = floatNumber(value[i], what, source, line);
 }
@@ -86,68 +49,33 @@ std::string traceHeaderLine()
 
 namespace
 {
-/// The line's JSON object, or a TraceError saying why it is none.
-json parseObject(const std::string& text, int line, const std::string& source)
-{
-    json object;
-    try
-    {
-        object = json::parse(text);
-    }
-    catch (const json::exception& error)
-    {
-        // nlohmann's message starts with its own "[json.exception...]" tag; keep the useful part.
-        std::string what = error.what();
-        const std::size_t colon = what.find("parse error");
-        fail(source, line, "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon)));
-    }
-    if (!object.is_object())
-        fail(source, line, "expected a JSON object");
-    if (object.contains(kHeaderKey))
-        fail(source, line, "a second header line");
-    return object;
-}
-
-/// The line's time: present, finite, not negative and not before the previous line's.
-double lineTime(json& object, int line, double previousT, const std::string& source)
-{
-    if (!object.contains("t"))
-        fail(source, line, "missing \"t\"");
-    const double t = finiteNumber(object["t"], "\"t\"", source, line);
-    if (t < 0)
-        fail(source, line, "\"t\" must not be negative");
-    if (previousT >= 0 && t < previousT)
-        fail(source, line, "\"t\" goes back in time (" + json(t).dump() + " after " + json(previousT).dump() + ")");
-    return t;
-}
-
 void readEventLine(json& object, TraceEntry& entry, const std::string& source)
 {
     const int line = entry.line;
     if (object.size() != 2)
-        fail(source, line, "an event line holds only \"t\" and \"event\"");
+        failJsonLine(source, line, "an event line holds only \"t\" and \"event\"");
     const json& event = object["event"];
     if (event == "motionplus")
         entry.kind = TraceEntry::Kind::MotionPlus;
     else if (event == "gone")
         entry.kind = TraceEntry::Kind::Gone;
     else
-        fail(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
+        failJsonLine(source, line, "unknown event " + event.dump() + " (expected \"motionplus\" or \"gone\")");
 }
 
 void readBatteryLine(json& object, TraceEntry& entry, const std::string& source)
 {
     const int line = entry.line;
     if (object.size() != 2)
-        fail(source, line, "a battery line holds only \"t\" and \"battery\"");
+        failJsonLine(source, line, "a battery line holds only \"t\" and \"battery\"");
     entry.kind = TraceEntry::Kind::Battery;
-    entry.battery = static_cast<int>(integerIn(object["battery"], 0, 100, "\"battery\"", source, line));
+    entry.battery = static_cast<int>(jsonIntegerIn(object["battery"], 0, 100, "\"battery\"", source, line));
 }
 
 void readIrSlots(const json& ir, RemoteReport& report, int line, const std::string& source)
 {
     if (!ir.is_array() || ir.size() != 4)
-        fail(source, line, "\"ir\" must be an array of exactly four slots");
+        failJsonLine(source, line, "\"ir\" must be an array of exactly four slots");
     for (int i = 0; i < 4; ++i)
     {
         const json& slot = ir[i];
@@ -155,10 +83,10 @@ void readIrSlots(const json& ir, RemoteReport& report, int line, const std::stri
         if (slot.is_null())
             continue;
         if (!slot.is_array() || slot.size() != 2)
-            fail(source, line, what + " must be null or [x, y]");
+            failJsonLine(source, line, what + " must be null or [x, y]");
         report.ir[i].visible = true;
-        report.ir[i].rawX = static_cast<int>(integerIn(slot[0], 0, 1023, what + " x", source, line));
-        report.ir[i].rawY = static_cast<int>(integerIn(slot[1], 0, 767, what + " y", source, line));
+        report.ir[i].rawX = static_cast<int>(jsonIntegerIn(slot[0], 0, 1023, what + " x", source, line));
+        report.ir[i].rawY = static_cast<int>(jsonIntegerIn(slot[1], 0, 767, what + " y", source, line));
     }
 }
 
@@ -169,16 +97,17 @@ void readReportLine(json& object, TraceEntry& entry, const std::string& source)
     {
         const std::string& key = item.key();
         if (key != "t" && key != "buttons" && key != "accel" && key != "ir" && key != "mp")
-            fail(source, line, "unknown field \"" + key + "\"");
+            failJsonLine(source, line, "unknown field \"" + key + "\"");
     }
     for (const char* key : {"buttons", "accel", "ir"})
         if (!object.contains(key))
-            fail(source, line, std::string("missing \"") + key + "\"");
+            failJsonLine(source, line, std::string("missing \"") + key + "\"");
 
     RemoteReport& report = entry.report;
     report.t = entry.t;
     report.hasButtons = report.hasAccel = report.hasIr = true;
-    report.buttons = static_cast<std::uint16_t>(integerIn(object["buttons"], 0, 0xFFFF, "\"buttons\"", source, line));
+    report.buttons =
+        static_cast<std::uint16_t>(jsonIntegerIn(object["buttons"], 0, 0xFFFF, "\"buttons\"", source, line));
     readTriple(object["accel"], "accel", report.accel, source, line);
     readIrSlots(object["ir"], report, line, source);
     if (object.contains("mp"))
@@ -191,12 +120,12 @@ void readReportLine(json& object, TraceEntry& entry, const std::string& source)
 /// One line by its kind: an event, a battery level or a report (the header is read before).
 std::optional<TraceEntry> parseLine(const std::string& text, int line, double previousT, const std::string& source)
 {
-    if (isBlankOrComment(text))
+    if (isBlankOrCommentLine(text))
         return std::nullopt;
-    json object = parseObject(text, line, source);
+    json object = jsonLineObject(text, line, source, kHeaderKey);
     TraceEntry entry;
     entry.line = line;
-    entry.t = lineTime(object, line, previousT, source);
+    entry.t = jsonLineTime(object, line, previousT, source);
     if (object.contains("event"))
         readEventLine(object, entry, source);
     else if (object.contains("battery"))
@@ -225,49 +154,33 @@ TraceContents parseTrace(std::istream& in, const std::string& source)
     TraceContents contents;
     std::string text;
     int line = 0;
-    bool haveHeader = false;
-    double previousT = -1;
     while (std::getline(in, text))
     {
         ++line;
-        if (!haveHeader)
-        {
-            if (isBlankOrComment(text))
-                continue;
-            json header;
-            try
-            {
-                header = json::parse(text);
-            }
-            catch (const json::exception&)
-            {
-                fail(source, line, "not a remote trace (the first line must be " + traceHeaderLine() + ")");
-            }
-            if (!header.is_object() || !header.contains(kHeaderKey))
-                fail(source, line, "not a remote trace (the first line must be " + traceHeaderLine() + ")");
-            if (header[kHeaderKey] != 1)
-                fail(source, line,
-                     "unsupported trace version " + header[kHeaderKey].dump() + " (this program reads 1)");
-            haveHeader = true;
+        if (isBlankOrCommentLine(text))
             continue;
-        }
+        json header;
         try
         {
-            if (std::optional<TraceEntry> entry = parseTraceLine(text, line, previousT, source))
-            {
-                previousT = entry->t;
-                contents.entries.push_back(*entry);
-            }
+            header = json::parse(text);
         }
-        catch (const TraceError& error)
+        catch (const json::exception&)
         {
-            contents.error = error;
-            return contents;
+            failJsonLine(source, line, "not a remote trace (the first line must be " + traceHeaderLine() + ")");
         }
+        if (!header.is_object() || !header.contains(kHeaderKey))
+            failJsonLine(source, line, "not a remote trace (the first line must be " + traceHeaderLine() + ")");
+        if (header[kHeaderKey] != 1)
+            failJsonLine(source, line,
+                         "unsupported trace version " + header[kHeaderKey].dump() + " (this program reads 1)");
+        readJsonLines(
+            in, line,
+            [&](const std::string& entryText, int entryLine, double previousT)
+            { return parseTraceLine(entryText, entryLine, previousT, source); },
+            contents.entries, contents.error);
+        return contents;
     }
-    if (!haveHeader)
-        fail(source, 0, "empty, not a remote trace");
-    return contents;
+    failJsonLine(source, 0, "empty, not a remote trace");
 }
 
 TraceContents readTraceFile(const std::string& path)

@@ -122,8 +122,11 @@ struct FakeDriver
     int watchResult = 0;
     int watches = 0; ///< calls of watch
     bool axesKnown = false;
+    int axesReads = 0; ///< calls of currentAxes
     xwii_event_abs accelAxes[4] = {};
     xwii_event_abs irAxes[4] = {};
+    bool keysKnown = false;
+    std::uint32_t keys = 0; ///< the kernel's keys down now (1 << XWII_KEY_*)
     std::string address = "00:1F:32:AA:BB:CC";
     std::deque<int> batteryLevels{
         -EOPNOTSUPP}; ///< battery readings in turn (a negative errno: the read fails); the last stays
@@ -438,11 +441,18 @@ public:
     bool currentAxes(unsigned interface, xwii_event_abs values[4]) override
     {
         std::lock_guard<std::mutex> lock(mDriver->mutex);
+        ++mDriver->axesReads;
         if (!mDriver->axesKnown)
             return false;
         std::memcpy(values, interface == XWII_IFACE_IR ? mDriver->irAxes : mDriver->accelAxes,
                     4 * sizeof(xwii_event_abs));
         return true;
+    }
+    bool currentKeys(std::uint32_t& held) override
+    {
+        std::lock_guard<std::mutex> lock(mDriver->mutex);
+        held = mDriver->keys;
+        return mDriver->keysKnown;
     }
     std::string address() override { return mDriver->address; }
     int battery(unsigned& percent) override
@@ -562,6 +572,10 @@ public:
     {
         record([&] { batteries.push_back(percent); });
     }
+    void remoteLogLine(const std::string& text) override
+    {
+        record([&] { logLines.push_back(text); });
+    }
 
     /// Waits until `done` holds (checked under the lock); false after five seconds.
     bool waitFor(const std::function<bool()>& done)
@@ -575,6 +589,7 @@ public:
     std::vector<RemoteReport> reports;
     std::vector<std::string> notices;
     std::vector<int> batteries;
+    std::vector<std::string> logLines;
     int detected = 0;
     int enabled = 0;
     int removed = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -181,34 +182,59 @@ TEST(DeviceIrTest, OnlyPositionsInsideTheImageAreDots)
     }
 }
 
-// The library's caches start at zero: after another program had the remote, unchanged axes read 0.
-TEST(DeviceAxisSeedTest, CacheZerosStandForTheValuesAtOpenUntilTheAxisReports)
+// An axis whose cache differs from the kernel is stale: an event still showing the stale value asks the kernel (an
+// axis may come back to that very value), one that moved off it is the library's cache right again.
+TEST(DeviceStaleAxesTest, StaleAxesTakeTheKernelsValueUntilTheCacheIsRightAgain)
 {
-    AxisSeed seed;
+    struct Step
+    {
+        const char* what;
+        int eventX, eventY;   ///< the library's event (its cache)
+        int kernelX, kernelY; ///< the kernel's values when asked; kernelX INT_MIN: they cannot be read
+        int seenX, seenY;     ///< after the repair
+        int asks;             ///< kernel reads so far
+    };
+    // Started as at open: cache zeros, kernel x -8, y 20, z 0.
+    const Step steps[] = {
+        {"unchanged axes read the kernel's", 0, 0, -8, 20, -8, 20, 1},
+        {"the kernel cannot answer: its values at the start", 0, 0, INT_MIN, 0, -8, 20, 2},
+        {"x moved: the cache took it", 5, 0, -8, 20, 5, 20, 3},
+        {"x is the cache's once it moved, back at zero too", 0, 0, 0, 20, 0, 20, 4},
+        {"y came back to the cached zero: the kernel says so", 0, 0, 0, 0, 0, 0, 5},
+        {"nothing stale: the kernel is not asked", 0, 7, 3, 3, 0, 7, 5},
+    };
+    StaleAxes axes;
     xwii_event_abs atOpen[4] = {};
-    atOpen[0].x = -8;
-    atOpen[0].y = 20;
-    atOpen[0].z = 101;
-    seed.seed(atOpen, 1);
+    atOpen[0] = {-8, 20, 0};
+    axes.start(atOpen, 1);
+    int asks = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        xwii_event event = accelAt(1.0, step.eventX, step.eventY, 0);
+        axes.apply(event.v.abs, 1,
+                   [&](xwii_event_abs* values)
+                   {
+                       ++asks;
+                       if (step.kernelX == INT_MIN)
+                           return false;
+                       values[0] = {step.kernelX, step.kernelY, 0};
+                       return true;
+                   });
+        EXPECT_EQ(event.v.abs[0].x, step.seenX);
+        EXPECT_EQ(event.v.abs[0].y, step.seenY);
+        EXPECT_EQ(asks, step.asks);
+    }
+    EXPECT_FALSE(axes.any());
+}
 
-    xwii_event onlyZ = accelAt(1.0, 0, 0, 99);
-    seed.apply(onlyZ.v.abs, 1);
-    EXPECT_EQ(onlyZ.v.abs[0].x, -8);
-    EXPECT_EQ(onlyZ.v.abs[0].y, 20);
-    EXPECT_EQ(onlyZ.v.abs[0].z, 99);
-
-    xwii_event xMoved = accelAt(1.01, 5, 0, 99);
-    seed.apply(xMoved.v.abs, 1);
-    EXPECT_EQ(xMoved.v.abs[0].x, 5);
-    xwii_event xBackToZero = accelAt(1.02, 0, 0, 99);
-    seed.apply(xBackToZero.v.abs, 1);
-    EXPECT_EQ(xBackToZero.v.abs[0].x, 0) << "once the axis has reported, its 0 is real";
-    EXPECT_EQ(xBackToZero.v.abs[0].y, 20);
-
-    AxisSeed unseeded;
-    xwii_event untouched = accelAt(1.0, 0, 0, 99);
-    unseeded.apply(untouched.v.abs, 1);
-    EXPECT_EQ(untouched.v.abs[0].y, 0);
+// The kernel's key state as the kit's buttons, as the key events would have left them.
+TEST(DeviceStaleAxesTest, HeldKeysBecomeTheKitsButtons)
+{
+    EXPECT_EQ(heldKitButtons(0), 0);
+    EXPECT_EQ(heldKitButtons((1u << XWII_KEY_A) | (1u << XWII_KEY_HOME) | (1u << XWII_KEY_LEFT)),
+              RemoteButtonA | RemoteButtonHome | RemoteButtonLeft);
+    EXPECT_EQ(heldKitButtons(1u << XWII_KEY_X), 0) << "a classic controller's key is not the remote's";
 }
 
 namespace
@@ -243,16 +269,12 @@ struct SimulatedAccelerometer
                                     {0, 1, 0}, {0, -1, 0}, {0.6, 0, 0.8}, {0, -0.6, 0.8}};
         double worst = 0;
         for (const auto& pose : poses)
-        {
-            double g2 = 0;
             for (int k = 0; k < 3; ++k)
             {
                 const double counts = zero[k] + scale[k] * pose[k];
                 const double g = (counts - c.zero[k]) / c.countsPerG[k];
                 worst = std::max(worst, std::fabs(g - pose[k]));
-                g2 += g * g;
             }
-        }
         return worst;
     }
 };

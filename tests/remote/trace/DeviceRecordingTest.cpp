@@ -261,11 +261,14 @@ TEST(DeviceRecordingReplayTest, HeldButtonsAreReleasedWhenTheRemoteFallsSilent)
             EXPECT_EQ(reports.back().buttons, 0) << "released";
             EXPECT_NEAR(reports.back().t, 0.3 + DeviceSource::kSilentReleaseSeconds, 0.01);
             EXPECT_NE(log.find("remote silent, buttons released"), std::string::npos) << log;
+            // The program's log takes the kit's lines, not the standard error.
+            EXPECT_EQ(played.sink.logLines, std::vector<std::string>{"remote silent, buttons released"});
         }
         else
         {
             EXPECT_EQ(reports.back().buttons, RemoteButtonUp) << "still held";
             EXPECT_EQ(log.find("remote silent"), std::string::npos) << log;
+            EXPECT_TRUE(played.sink.logLines.empty());
         }
     }
 }
