@@ -99,6 +99,7 @@ void ZelvaneApp::run()
         else
             logEvent("no remote; ending before the first frame");
         destroyScene();
+        keepWindowPlace();
     }
     catch (...)
     {
@@ -227,6 +228,7 @@ void ZelvaneApp::makeRoomListener()
         mRoomListener->setMouseLookNeedsButton(true);
     mFrameListener->setTextInput(mInventoryFilter.get());
     mRoomListener->mHelpToggled = [this] { toggleHelp(); };
+    mRoomListener->mToggleFullscreen = [this] { toggleFullscreen(); };
     // Print Screen says where the picture went: the folder the program runs in.
     mRoomListener->mScreenshotSaved = [this](const std::string& file)
     {

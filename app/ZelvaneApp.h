@@ -45,6 +45,12 @@ public:
     void setSettings(Settings settings)
     {
         mVerticalSync = settings.verticalSync;
+        // The demonstration's pictures are the same whatever the person did with the window before.
+        mFixedWindowSize = settings.desk.window;
+        if (!mFixedWindowSize && settings.demo)
+            mFixedWindowSize = kDefaultWindowSize;
+        if (!mFixedWindowSize && !settings.userFolder.empty())
+            mWindowPlaceFile = (settings.userFolder / kWindowPlaceFile).string();
         mSettings = std::move(settings);
     }
 
