@@ -1,5 +1,5 @@
 // The window on a desktop, under a private Xvfb: its place and size kept from one run to the next (unless the run
-// gives a size), and F11's whole screen, where the mouse still reaches the GUI.
+// gives a size), F11's whole screen, where the mouse still reaches the GUI, and the GUI scaled on a dense screen.
 #include "tests/session/ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,10 @@ std::ostream& operator<<(std::ostream& out, const Box& b)
 class WindowProgramTest : public ProgramSession
 {
 protected:
-    WindowProgramTest() : ProgramSession("zelvane-window") {}
+    explicit WindowProgramTest(const std::vector<std::string>& serverArgs = {})
+        : ProgramSession("zelvane-window", serverArgs)
+    {
+    }
 
     Box geometry(unsigned long window)
     {
@@ -171,5 +174,38 @@ TEST_F(WindowProgramTest, F11CoversTheScreenAndGoesBackAndTheMouseFollows)
         addFromInventory(window, step.object);
     }
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+}
+/// A screen of 192 dots per inch, twice the GUI's made density.
+class HighDpiProgramTest : public WindowProgramTest
+{
+protected:
+    HighDpiProgramTest() : WindowProgramTest({"-dpi", "192"}) {}
+};
+
+// On a screen of twice the density the GUI's text and sizes are twice as large and the mouse still adds by two
+// clicks; --scale 1 keeps the made sizes.
+TEST_F(HighDpiProgramTest, TheGuiIsScaledToTheScreensDpiUnlessAScaleIsGiven)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* scale; // the log's line
+        int itemHeight;    // of a list item, in pixels
+    };
+    for (const Case& c : {Case{{"--mouse"}, "Zelvane: GUI scale 2 (from the screen, the screen 192 DPI)", 37},
+                          Case{{"--mouse", "--scale", "1"}, "Zelvane: GUI scale 1 (given, the screen 192 DPI)", 19}})
+    {
+        SCOPED_TRACE(c.scale);
+        fs::remove(work / "Ogre.log");
+        auto app = start({"ZELVANE_FRAME_TIME=0.0166667"}, c.args);
+        const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+        ASSERT_NE(window, 0u) << app->standardError();
+        x.focus(window);
+        ASSERT_TRUE(waitForLog("Zelvane: gui item ball at", 30)) << app->standardError();
+        EXPECT_NE(log().find(c.scale), std::string::npos) << log();
+        EXPECT_NEAR(guiBox("gui item ball").h, c.itemHeight, 2);
+        addFromInventory(window, "ball");
+        EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    }
 }
 } // namespace window_program_test

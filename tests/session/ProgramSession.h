@@ -22,8 +22,11 @@ int occurrences(const std::string& text, const std::string& what);
 class ProgramSession : public ::testing::Test
 {
 protected:
-    /// `prefix` names the test's run folders (see makeTestRunFolder).
-    explicit ProgramSession(std::string prefix) : mPrefix(std::move(prefix)) {}
+    /// `prefix` names the test's run folders (see makeTestRunFolder); `serverArgs` go to Xvfb (see XSession).
+    explicit ProgramSession(std::string prefix, const std::vector<std::string>& serverArgs = {})
+        : x(serverArgs), mPrefix(std::move(prefix))
+    {
+    }
     void SetUp() override;
     void TearDown() override;
 
