@@ -307,9 +307,16 @@ public:
     }
 
 private:
+    // In pixels for a line of the font at 96 DPI, where a line is kLineAt96 pixels high; larger with the font.
+    static constexpr int kLineAt96 = 16;
     static constexpr int kMargin = 16;
     static constexpr int kButtonGap = 10;
     static constexpr int kButtonPadding = 14;
+    static constexpr int kButtonMinimum = 70;
+    static constexpr int kButtonInside = 6;
+
+    /// `pixels` at 96 DPI on this box's screen: a dense screen draws the font larger, and the spaces grow with it.
+    int scaled(int pixels) const { return std::max(pixels, pixels * lineHeight() / kLineAt96); }
 
     int lineHeight() const { return mFace->ascent() + mFace->descent() + 2; }
     int textWidth(const std::string& s) const { return mFace->width(s); }
@@ -319,28 +326,28 @@ private:
         int textW = 0;
         for (const std::string& line : mLines)
             textW = std::max(textW, textWidth(line));
-        mButtonHeight = lineHeight() + 2 * 6;
+        mButtonHeight = lineHeight() + 2 * scaled(kButtonInside);
         int rowW = 0;
         for (const DialogButton& button : mButtons)
         {
-            const int w = std::max(70, textWidth(button.label) + 2 * kButtonPadding);
+            const int w = std::max(scaled(kButtonMinimum), textWidth(button.label) + 2 * scaled(kButtonPadding));
             mButtonWidths.push_back(w);
-            rowW += w + (rowW > 0 ? kButtonGap : 0);
+            rowW += w + (rowW > 0 ? scaled(kButtonGap) : 0);
         }
-        mWidth = std::max(textW, rowW) + 2 * kMargin;
+        mWidth = std::max(textW, rowW) + 2 * scaled(kMargin);
         mTextHeight = static_cast<int>(mLines.size()) * lineHeight();
-        mHeight = kMargin + mTextHeight + kMargin + mButtonHeight + kMargin;
-        mButtonsLeft = mWidth - kMargin - rowW;
+        mHeight = mTextHeight + mButtonHeight + 3 * scaled(kMargin);
+        mButtonsLeft = mWidth - scaled(kMargin) - rowW;
     }
 
     int buttonLeft(size_t i) const
     {
         int x = mButtonsLeft;
         for (size_t k = 0; k < i; ++k)
-            x += mButtonWidths[k] + kButtonGap;
+            x += mButtonWidths[k] + scaled(kButtonGap);
         return x;
     }
-    int buttonTop() const { return kMargin + mTextHeight + kMargin; }
+    int buttonTop() const { return mTextHeight + 2 * scaled(kMargin); }
 
     int buttonAt(int x, int y) const
     {
@@ -355,10 +362,10 @@ private:
 
     void draw()
     {
-        int y = kMargin + mFace->ascent();
+        int y = scaled(kMargin) + mFace->ascent();
         for (const std::string& line : mLines)
         {
-            mFace->text(kMargin, y, line);
+            mFace->text(scaled(kMargin), y, line);
             y += lineHeight();
         }
         for (size_t i = 0; i < mButtons.size(); ++i)
