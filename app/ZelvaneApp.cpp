@@ -4,7 +4,9 @@
 #include "app/InventoryList.h"
 #include "app/RoomPersistence.h"
 #include "app/RoomScene.h"
+#include "app/base/DesktopWindow.h"
 #include "app/base/ResourceConfig.h"
+#include "app/base/ScreenScale.h"
 #include "app/listener/MouseHandReader.h"
 #include "app/listener/ZelvaneFrameListener.h"
 #include "hud/BatteryReadout.h"
@@ -26,6 +28,7 @@
 #include "room/MakeRoomObject.h"
 #include "room/PhysicsWorld.h"
 
+#include <CEGUI/Font.h>
 #include <CEGUI/GUIContext.h>
 #include <CEGUI/MouseCursor.h>
 #include <CEGUI/RendererModules/Ogre/Renderer.h>
@@ -38,6 +41,7 @@
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreLight.h>
+#include <OgreOverlayManager.h>
 #include <OgreRenderQueueListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -66,6 +70,21 @@ public:
             CEGUI::System::getSingleton().renderAllGUIContexts();
     }
 };
+
+/// The layout's sizes in pixels (margins, the inventory's width, the buttons' height) times `scale`, so that they
+/// grow with the font; the parts relative to the window stay. A widget's own parts (a frame's title bar) are sized
+/// by the look and follow the font already.
+void scaleLayoutOffsets(CEGUI::Window& window, float scale)
+{
+    if (scale == 1 || window.isAutoWindow())
+        return;
+    CEGUI::URect area = window.getArea();
+    for (CEGUI::UDim* d : {&area.d_min.d_x, &area.d_min.d_y, &area.d_max.d_x, &area.d_max.d_y})
+        d->d_offset *= scale;
+    window.setArea(area);
+    for (std::size_t i = 0; i < window.getChildCount(); ++i)
+        scaleLayoutOffsets(*window.getChildAtIdx(i), scale);
+}
 
 /// Where the inventory's objects appear when nothing is there: above the floor's centre.
 const Ogre::Vector3 kAddPlace(0, 50, 0);
@@ -99,6 +118,7 @@ void ZelvaneApp::run()
         else
             logEvent("no remote; ending before the first frame");
         destroyScene();
+        keepWindowPlace();
     }
     catch (...)
     {
@@ -227,6 +247,7 @@ void ZelvaneApp::makeRoomListener()
         mRoomListener->setMouseLookNeedsButton(true);
     mFrameListener->setTextInput(mInventoryFilter.get());
     mRoomListener->mHelpToggled = [this] { toggleHelp(); };
+    mRoomListener->mToggleFullscreen = [this] { toggleFullscreen(); };
     // Print Screen says where the picture went: the folder the program runs in.
     mRoomListener->mScreenshotSaved = [this](const std::string& file)
     {
@@ -246,9 +267,35 @@ void ZelvaneApp::createGui()
     CEGUI::GUIContext& gui = mGuiSystem->getDefaultGUIContext();
     gui.getMouseCursor().setDefaultImage("TaharezLook/MouseTarget");
     gui.setDefaultFont("BlueHighway-12");
+    scaleGuiFont(gui);
     registerInventoryListType();
     mGuiSheet = CEGUI::WindowManager::getSingleton().loadLayoutFromFile("inventory.layout");
+    scaleLayoutOffsets(*mGuiSheet, static_cast<float>(mGuiScale));
     gui.setRootWindow(mGuiSheet);
+}
+
+void ZelvaneApp::chooseGuiScale()
+{
+    const ScreenFacts screen = readScreenFacts();
+    const double dpi = screenDpi(screen.pixels.width, screen.widthMm);
+    mGuiScale = mSettings.desk.scale.value_or(guiScaleForDpi(dpi));
+    char line[120];
+    std::snprintf(line, sizeof line, "GUI scale %g (%s, the screen %.0f DPI)", mGuiScale,
+                  mSettings.desk.scale ? "given" : "from the screen", dpi);
+    logEvent(line);
+    // The overlays' pixels (their places, sizes and text) become this many of the window's; placeOverlays lays them
+    // out in overlay pixels.
+    Ogre::OverlayManager::getSingleton().setPixelRatio(static_cast<float>(mGuiScale));
+}
+
+void ZelvaneApp::scaleGuiFont(CEGUI::GUIContext& gui)
+{
+    // A FreeType font is drawn again at the new size; its glyphs are not stretched.
+    CEGUI::Font* font = gui.getDefaultFont();
+    if (font && mGuiScale != 1 && font->isPropertyPresent("PointSize"))
+        font->setProperty("PointSize", CEGUI::PropertyHelper<float>::toString(
+                                           CEGUI::PropertyHelper<float>::fromString(font->getProperty("PointSize")) *
+                                           static_cast<float>(mGuiScale)));
 }
 
 void ZelvaneApp::createScene()
@@ -257,7 +304,8 @@ void ZelvaneApp::createScene()
     logKnowledgeDiagnostics(loadOntology("Media/Untidy/OntolArmouryUpdated2.xml"));
     logKnowledgeDiagnostics(loadCatalogue("Media/Untidy/GeneralLibrarydata4.txt"));
 
-    // Readouts
+    // Readouts, at the scale of the screen's DPI or the one given
+    chooseGuiScale();
     auto* panel = new TextPanel();
     panel->addLine("debugtxt", "Hello", 10, 10, 100, 20);
     panel->addLine("accel", "Acceleration on:", 10, 40, 500, 20);
@@ -394,8 +442,8 @@ void ZelvaneApp::placeOverlays(unsigned width, unsigned height)
 {
     if (!mHelp)
         return;
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
+    const auto w = static_cast<float>(width / mGuiScale);
+    const auto h = static_cast<float>(height / mGuiScale);
     mHelp->place(w, h);
     if (mNotices)
         mNotices->placeAbove(mHelp->noticesAboveBottom(h));

@@ -15,6 +15,7 @@
 namespace CEGUI
 {
 class EventArgs;
+class GUIContext;
 class Listbox;
 class Window;
 class OgreRenderer;
@@ -45,6 +46,12 @@ public:
     void setSettings(Settings settings)
     {
         mVerticalSync = settings.verticalSync;
+        // The demonstration's pictures are the same whatever the person did with the window before.
+        mFixedWindowSize = settings.desk.window;
+        if (!mFixedWindowSize && settings.demo)
+            mFixedWindowSize = kDefaultWindowSize;
+        if (!mFixedWindowSize && !settings.userFolder.empty())
+            mWindowPlaceFile = (settings.userFolder / kWindowPlaceFile).string();
         mSettings = std::move(settings);
     }
 
@@ -107,6 +114,12 @@ protected:
     /// F1 or ?: shows or hides the help, which takes the notices' place while it shows.
     void toggleHelp();
     void createGui();
+    /// The scale given or the one the screen's DPI calls for (mGuiScale), and the overlays at it.
+    void chooseGuiScale();
+    /// The GUI's font at mGuiScale.
+    void scaleGuiFont(CEGUI::GUIContext& gui);
+    /// How many times the GUI's text is enlarged: --scale, or from the screen's DPI.
+    double mGuiScale = 1;
     /// Deletes the frame listener, then the GUI.
     void shutdownGui();
     /// Builds the room's frame listener, which connects the remote (asking while none answers).

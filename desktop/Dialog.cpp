@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -110,6 +111,89 @@ int defaultIndex(const std::vector<DialogButton>& buttons)
     return buttons.empty() ? -1 : 0;
 }
 
+/// The font's pattern: the GUI's DejaVu Sans, in points, so that a dense screen gets it larger as it does other text.
+const char* const kDialogFont = "DejaVu Sans:size=10";
+
+/// The box's text: DejaVu Sans drawn smooth through Xft, or where that cannot be (no RENDER extension) X's built-in
+/// "fixed" font, which every X server has. Measures before the window exists; draws into it after.
+class DialogFace
+{
+public:
+    explicit DialogFace(Display* display) : mDisplay(display)
+    {
+        mXft = XftFontOpenName(display, DefaultScreen(display), kDialogFont);
+        if (mXft == nullptr)
+            mCore = XLoadQueryFont(display, "fixed");
+    }
+    ~DialogFace()
+    {
+        const int screen = DefaultScreen(mDisplay);
+        if (mColourAllocated)
+            XftColorFree(mDisplay, DefaultVisual(mDisplay, screen), DefaultColormap(mDisplay, screen), &mColour);
+        if (mDraw != nullptr)
+            XftDrawDestroy(mDraw);
+        if (mXft != nullptr)
+            XftFontClose(mDisplay, mXft);
+        if (mCore != nullptr)
+            XFreeFont(mDisplay, mCore);
+        if (mGc != nullptr)
+            XFreeGC(mDisplay, mGc);
+    }
+    DialogFace(const DialogFace&) = delete;
+    DialogFace& operator=(const DialogFace&) = delete;
+
+    bool ok() const { return mXft != nullptr || mCore != nullptr; }
+    int ascent() const { return mXft ? mXft->ascent : mCore->ascent; }
+    int descent() const { return mXft ? mXft->descent : mCore->descent; }
+    int width(const std::string& s) const
+    {
+        if (mCore)
+            return XTextWidth(mCore, s.c_str(), static_cast<int>(s.size()));
+        XGlyphInfo extents{};
+        XftTextExtentsUtf8(mDisplay, mXft, reinterpret_cast<const FcChar8*>(s.data()), static_cast<int>(s.size()),
+                           &extents);
+        return extents.xOff;
+    }
+    /// Sets the window to draw into: once, before the first draw.
+    void drawInto(::Window window)
+    {
+        const int screen = DefaultScreen(mDisplay);
+        mWindow = window;
+        mGc = XCreateGC(mDisplay, window, 0, nullptr);
+        XSetForeground(mDisplay, mGc, BlackPixel(mDisplay, screen));
+        if (mCore != nullptr)
+            XSetFont(mDisplay, mGc, mCore->fid);
+        if (mXft != nullptr)
+        {
+            mDraw = XftDrawCreate(mDisplay, window, DefaultVisual(mDisplay, screen), DefaultColormap(mDisplay, screen));
+            mColourAllocated = XftColorAllocName(mDisplay, DefaultVisual(mDisplay, screen),
+                                                 DefaultColormap(mDisplay, screen), "black", &mColour) != 0;
+        }
+    }
+    void text(int x, int y, const std::string& s) const
+    {
+        if (mCore)
+            XDrawString(mDisplay, mWindow, mGc, x, y, s.c_str(), static_cast<int>(s.size()));
+        else if (mDraw != nullptr && mColourAllocated)
+            XftDrawStringUtf8(mDraw, &mColour, mXft, x, y, reinterpret_cast<const FcChar8*>(s.data()),
+                              static_cast<int>(s.size()));
+    }
+    void rectangle(int x, int y, int width, int height) const
+    {
+        XDrawRectangle(mDisplay, mWindow, mGc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+
+private:
+    Display* mDisplay;
+    XftFont* mXft = nullptr;
+    XFontStruct* mCore = nullptr;
+    ::Window mWindow = 0;
+    GC mGc = nullptr;
+    XftDraw* mDraw = nullptr;
+    XftColor mColour{};
+    bool mColourAllocated = false;
+};
+
 /// The plain X11 box: text lines above a row of buttons, Return and Escape as in SDL's box, a click on a button,
 /// or the window manager's close button.
 class XDialog
@@ -127,10 +211,10 @@ public:
             mProblem = "cannot open the X display";
             return;
         }
-        mFont = XLoadQueryFont(mDisplay, "fixed");
-        if (mFont == nullptr)
+        mFace = std::make_unique<DialogFace>(mDisplay);
+        if (!mFace->ok())
         {
-            mProblem = "the X server has no \"fixed\" font";
+            mProblem = "neither " + std::string(kDialogFont) + " nor the X server's \"fixed\" font can be drawn";
             return;
         }
         layOut();
@@ -159,19 +243,14 @@ public:
         mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(mDisplay, mWindow, &mDeleteWindow, 1);
         XSelectInput(mDisplay, mWindow, ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask);
-        mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
-        XSetFont(mDisplay, mGc, mFont->fid);
-        XSetForeground(mDisplay, mGc, BlackPixel(mDisplay, screen));
+        mFace->drawInto(mWindow);
         XMapRaised(mDisplay, mWindow);
     }
     ~XDialog()
     {
-        if (mGc != nullptr)
-            XFreeGC(mDisplay, mGc);
+        mFace.reset();
         if (mWindow != 0)
             XDestroyWindow(mDisplay, mWindow);
-        if (mFont != nullptr)
-            XFreeFont(mDisplay, mFont);
         if (mDisplay != nullptr)
             XCloseDisplay(mDisplay);
     }
@@ -228,40 +307,47 @@ public:
     }
 
 private:
+    // In pixels for a line of the font at 96 DPI, where a line is kLineAt96 pixels high; larger with the font.
+    static constexpr int kLineAt96 = 16;
     static constexpr int kMargin = 16;
     static constexpr int kButtonGap = 10;
     static constexpr int kButtonPadding = 14;
+    static constexpr int kButtonMinimum = 70;
+    static constexpr int kButtonInside = 6;
 
-    int lineHeight() const { return mFont->ascent + mFont->descent + 2; }
-    int textWidth(const std::string& s) const { return XTextWidth(mFont, s.c_str(), static_cast<int>(s.size())); }
+    /// `pixels` at 96 DPI on this box's screen: a dense screen draws the font larger, and the spaces grow with it.
+    int scaled(int pixels) const { return std::max(pixels, pixels * lineHeight() / kLineAt96); }
+
+    int lineHeight() const { return mFace->ascent() + mFace->descent() + 2; }
+    int textWidth(const std::string& s) const { return mFace->width(s); }
 
     void layOut()
     {
         int textW = 0;
         for (const std::string& line : mLines)
             textW = std::max(textW, textWidth(line));
-        mButtonHeight = lineHeight() + 2 * 6;
+        mButtonHeight = lineHeight() + 2 * scaled(kButtonInside);
         int rowW = 0;
         for (const DialogButton& button : mButtons)
         {
-            const int w = std::max(70, textWidth(button.label) + 2 * kButtonPadding);
+            const int w = std::max(scaled(kButtonMinimum), textWidth(button.label) + 2 * scaled(kButtonPadding));
             mButtonWidths.push_back(w);
-            rowW += w + (rowW > 0 ? kButtonGap : 0);
+            rowW += w + (rowW > 0 ? scaled(kButtonGap) : 0);
         }
-        mWidth = std::max(textW, rowW) + 2 * kMargin;
+        mWidth = std::max(textW, rowW) + 2 * scaled(kMargin);
         mTextHeight = static_cast<int>(mLines.size()) * lineHeight();
-        mHeight = kMargin + mTextHeight + kMargin + mButtonHeight + kMargin;
-        mButtonsLeft = mWidth - kMargin - rowW;
+        mHeight = mTextHeight + mButtonHeight + 3 * scaled(kMargin);
+        mButtonsLeft = mWidth - scaled(kMargin) - rowW;
     }
 
     int buttonLeft(size_t i) const
     {
         int x = mButtonsLeft;
         for (size_t k = 0; k < i; ++k)
-            x += mButtonWidths[k] + kButtonGap;
+            x += mButtonWidths[k] + scaled(kButtonGap);
         return x;
     }
-    int buttonTop() const { return kMargin + mTextHeight + kMargin; }
+    int buttonTop() const { return mTextHeight + 2 * scaled(kMargin); }
 
     int buttonAt(int x, int y) const
     {
@@ -276,23 +362,21 @@ private:
 
     void draw()
     {
-        int y = kMargin + mFont->ascent;
+        int y = scaled(kMargin) + mFace->ascent();
         for (const std::string& line : mLines)
         {
-            XDrawString(mDisplay, mWindow, mGc, kMargin, y, line.c_str(), static_cast<int>(line.size()));
+            mFace->text(scaled(kMargin), y, line);
             y += lineHeight();
         }
         for (size_t i = 0; i < mButtons.size(); ++i)
         {
             const int left = buttonLeft(i);
-            XDrawRectangle(mDisplay, mWindow, mGc, left, buttonTop(), mButtonWidths[i] - 1, mButtonHeight - 1);
+            mFace->rectangle(left, buttonTop(), mButtonWidths[i] - 1, mButtonHeight - 1);
             if (mButtons[i].isDefault)
-                XDrawRectangle(mDisplay, mWindow, mGc, left + 2, buttonTop() + 2, mButtonWidths[i] - 5,
-                               mButtonHeight - 5);
+                mFace->rectangle(left + 2, buttonTop() + 2, mButtonWidths[i] - 5, mButtonHeight - 5);
             const std::string& label = mButtons[i].label;
-            XDrawString(mDisplay, mWindow, mGc, left + (mButtonWidths[i] - textWidth(label)) / 2,
-                        buttonTop() + (mButtonHeight + mFont->ascent - mFont->descent) / 2, label.c_str(),
-                        static_cast<int>(label.size()));
+            mFace->text(left + (mButtonWidths[i] - textWidth(label)) / 2,
+                        buttonTop() + (mButtonHeight + mFace->ascent() - mFace->descent()) / 2, label);
         }
         XFlush(mDisplay);
     }
@@ -301,9 +385,8 @@ private:
     std::vector<std::string> mLines;
     std::vector<int> mButtonWidths;
     Display* mDisplay = nullptr;
-    XFontStruct* mFont = nullptr;
+    std::unique_ptr<DialogFace> mFace;
     Window mWindow = 0;
-    GC mGc = nullptr;
     Atom mDeleteWindow = 0;
     std::string mProblem;
     int mWidth = 0, mHeight = 0, mTextHeight = 0, mButtonHeight = 0, mButtonsLeft = 0;
@@ -325,24 +408,25 @@ DialogOutcome stoppedOutcome(const std::vector<DialogButton>& buttons)
     return outcome;
 }
 
-/// The box in this process: SDL's, or the plain X11 one.
+/// The box in this process: on X11 our own, in the GUI's font; SDL's where there is no X display (Wayland) or ours
+/// cannot show.
 DialogOutcome showHere(DialogKind kind, const std::string& title, const std::string& text,
                        const std::vector<DialogButton>& buttons)
 {
-    DialogOutcome outcome = showSdlDialog(kind, title, text, buttons);
-    if (outcome.shown)
+    std::string xProblem;
+    if (set("DISPLAY"))
     {
-        // SDL answers -1 for a box closed without a button: that is the cancel button.
-        if (outcome.button < 0 || outcome.button >= static_cast<int>(buttons.size()))
-            outcome.button = cancelIndex(buttons);
-        return outcome;
+        DialogOutcome outcome = XDialog(title, text, buttons).run();
+        if (outcome.shown)
+            return outcome;
+        xProblem = outcome.problem + "; ";
     }
-    if (!set("DISPLAY"))
-        return outcome;
-    const std::string sdlProblem = outcome.problem;
-    outcome = XDialog(title, text, buttons).run();
+    DialogOutcome outcome = showSdlDialog(kind, title, text, buttons);
     if (!outcome.shown)
-        outcome.problem = sdlProblem + "; " + outcome.problem;
+        outcome.problem = xProblem + outcome.problem;
+    // SDL answers -1 for a box closed without a button: that is the cancel button.
+    else if (outcome.button < 0 || outcome.button >= static_cast<int>(buttons.size()))
+        outcome.button = cancelIndex(buttons);
     return outcome;
 }
 

@@ -33,9 +33,9 @@ struct DialogOutcome
     std::string problem;
 };
 
-/// Shows a modal box and waits for a button; the text is wrapped to kDialogColumns. SDL's message box comes first;
-/// where it cannot show (an X server without the fonts it asks for, no dialog helper on Wayland) a plain X11 box drawn
-/// with the "fixed" font, which every X server has built in, takes its place. The box runs in a child process of its
+/// Shows a modal box and waits for a button; the text is wrapped to kDialogColumns. On X11 the box is our own, its
+/// text in the GUI's font (DejaVu Sans through Xft; X's built-in "fixed" font where the server cannot draw that);
+/// SDL's message box where there is no X display (Wayland) or ours cannot show. The box runs in a child process of its
 /// own, so that the wait can end when the stop check (below) says so: the child and its box are ended then.
 DialogOutcome showDialog(DialogKind kind, const std::string& title, const std::string& text,
                          const std::vector<DialogButton>& buttons);

@@ -30,7 +30,7 @@ const char* const kCameraLines[] = {
     "Camera: W A S D or the arrows fly, Page Up / Page Down go up / down",
     "Home: the room and the newest object in view",
     "F: statistics   T: filtering   R: wireframe   P: camera position",
-    "Print Screen: screenshot   Escape or Q: quit",
+    "Print Screen or F12: screenshot   F11: whole screen   Escape or Q: quit",
 };
 } // namespace
 

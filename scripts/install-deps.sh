@@ -7,9 +7,9 @@ packages=(
     # build (ccache keeps its cache in the user's cache folder, ~/.cache/ccache, between builds and clones)
     build-essential cmake pkg-config ninja-build ccache lld
     libogre-1.12-dev libcegui-mk2-dev libcegui-mk2-data libois-dev libode-dev
-    libxml2-dev libxwiimote-dev libx11-dev libxtst-dev libglu1-mesa-dev libsdl2-dev
+    libxml2-dev libxwiimote-dev libx11-dev libxft-dev libxtst-dev libglu1-mesa-dev libsdl2-dev
     nlohmann-json3-dev libcli11-dev librsvg2-bin
-    # run (xfonts-base: the X core fonts that SDL's X11 message boxes draw their text with)
+    # run (xfonts-base: the X core fonts that SDL's X11 message boxes draw their text with, where ours cannot show)
     libgl1-mesa-dri fonts-dejavu-core ogre-1.12-tools xfonts-base
     # test
     xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,10 +1,12 @@
 #include "app/base/ExampleApplication.h"
 
 #include "app/base/BuiltInPlugins.h"
+#include "app/base/DesktopWindow.h"
 #include "app/base/ExampleFrameListener.h"
 #include "app/base/ResourceConfig.h"
 #include "app/base/WindowClass.h"
 #include "desktop/Dialog.h"
+#include "system/AtomicFile.h"
 
 #include <OgreBitesConfigDialog.h>
 #include <OgreCamera.h>
@@ -19,6 +21,11 @@
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 #include <OgreWindowEventUtilities.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 const char* const kRenderSystemName = "OpenGL Rendering Subsystem";
 /// The window's own icon, in the run folder's media.
@@ -53,6 +60,7 @@ ExampleApplication::~ExampleApplication()
         mRoot->removeFrameListener(mMessagePump);
     delete mMessagePump;
     mMessagePump = nullptr;
+    mWindowKeeper.reset();
     if (mWindow)
         OgreBites::WindowEventUtilities::_removeRenderWindow(mWindow);
     setDialogOwner(0);
@@ -104,10 +112,16 @@ bool ExampleApplication::setup()
     renderSystem->setConfigOption("VSync", mVerticalSync ? "Yes" : "No");
     mLogManager->logMessage(std::string("Zelvane: vertical sync ") + (mVerticalSync ? "on" : "off"));
     // The GL render system's default mode is the whole screen, too big for a window.
-    renderSystem->setConfigOption("Video Mode", "1024 x 768");
+    bool positioned = false;
+    const WindowPlace place = chooseWindowPlace(positioned);
+    renderSystem->setConfigOption("Video Mode",
+                                  std::to_string(place.size.width) + " x " + std::to_string(place.size.height));
 
     // 5. Render window
     mWindow = mRoot->initialise(true, "OGRE Render Window");
+    if (positioned)
+        moveWindow(mWindow, place.left, place.top);
+    mWindowKeeper = std::make_unique<WindowKeeper>(mWindow);
     setWindowClass(mWindow, "zelvane");
     // Questions and error boxes stay with the window.
     unsigned long windowHandle = 0;
@@ -166,6 +180,7 @@ void ExampleApplication::setupFrameListener()
 {
     mFrameListener = new ExampleFrameListener(mWindow, mCamera);
     mFrameListener->showDebugOverlay(true);
+    mFrameListener->mToggleFullscreen = [this] { toggleFullscreen(); };
     mRoot->addFrameListener(mFrameListener);
 }
 
@@ -188,4 +203,56 @@ void ExampleApplication::beforeLoadResources() {}
 void ExampleApplication::loadResources()
 {
     Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+}
+
+WindowPlace ExampleApplication::chooseWindowPlace(bool& positioned)
+{
+    positioned = false;
+    auto sized = [this](WindowSize size, const char* why)
+    {
+        mLogManager->logMessage("Zelvane: window " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                " (" + why + ")");
+        return WindowPlace{0, 0, size};
+    };
+    if (mFixedWindowSize)
+        return sized(*mFixedWindowSize, "given");
+    std::ifstream file(mWindowPlaceFile);
+    if (mWindowPlaceFile.empty() || !file)
+        return sized(kDefaultWindowSize, "default");
+    std::ostringstream text;
+    text << file.rdbuf();
+    const WindowPlaceReading reading = readWindowPlace(text.str(), readScreenFacts().pixels);
+    if (!reading.place)
+    {
+        // A broken file costs the place, never the start.
+        const std::string message =
+            "Zelvane: " + mWindowPlaceFile + ": " + reading.problem + "; the window starts at its default size";
+        std::cerr << message << "\n";
+        mLogManager->logMessage(message);
+        return sized(kDefaultWindowSize, "default");
+    }
+    positioned = true;
+    mLogManager->logMessage("Zelvane: window " + std::to_string(reading.place->size.width) + " x " +
+                            std::to_string(reading.place->size.height) + " at " + std::to_string(reading.place->left) +
+                            ", " + std::to_string(reading.place->top) + " as it last ended");
+    return *reading.place;
+}
+
+void ExampleApplication::toggleFullscreen()
+{
+    if (!mWindowKeeper)
+        return;
+    mWindowKeeper->toggleFullscreen();
+    mLogManager->logMessage(std::string("Zelvane: fullscreen ") + (mWindowKeeper->fullscreen() ? "on" : "off"));
+}
+
+void ExampleApplication::keepWindowPlace()
+{
+    if (mWindowPlaceFile.empty() || !mWindowKeeper || !mWindowKeeper->lastPlace())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(mWindowPlaceFile).parent_path(), ignored);
+    const std::string problem = replaceFileAtomically(mWindowPlaceFile, windowPlaceText(*mWindowKeeper->lastPlace()));
+    mLogManager->logMessage(problem.empty() ? "Zelvane: window place kept in " + mWindowPlaceFile
+                                            : "Zelvane: window place not kept: " + problem);
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/base/WindowPlace.h"
+
 #include <OgrePrerequisites.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ExampleFrameListener;
+class WindowKeeper;
 namespace Ogre
 {
 class OverlaySystem;
@@ -27,6 +32,16 @@ public:
     std::vector<std::string> mStartNotes;
     /// The window's frames wait for the screen's refresh (where the driver offers it); set before `run`.
     bool mVerticalSync = true;
+    /// A window size given for this run (by the person, the demonstration, a test): it wins over the remembered
+    /// place, which is then neither read nor kept. Set before `run`.
+    std::optional<WindowSize> mFixedWindowSize;
+    /// The file that keeps the window's place from one run to the next; empty: not kept. Set before `run`.
+    std::string mWindowPlaceFile;
+
+    /// F11: the window onto the whole screen, or back to its place.
+    void toggleFullscreen();
+    /// Writes the window's last place outside the whole screen to mWindowPlaceFile, when the program ends as asked.
+    void keepWindowPlace();
 
 protected:
     /// The start-up sequence; always true.
@@ -58,6 +73,11 @@ private:
     Ogre::OverlaySystem* mOverlaySystem = nullptr; ///< owned; deleted before the root
     Ogre::LogManager* mLogManager = nullptr;       ///< owned; made before the root so the log stays off stdout
     Ogre::FrameListener* mMessagePump = nullptr;   ///< owned; delivers the window's events every frame
+    std::unique_ptr<WindowKeeper> mWindowKeeper;   ///< the window's place and the whole screen; before the root goes
+
+private:
+    /// The window's size and, when remembered, its place: mFixedWindowSize, the remembered place, or the default.
+    WindowPlace chooseWindowPlace(bool& positioned);
 };
 
 /// Name of the render system the program runs on.

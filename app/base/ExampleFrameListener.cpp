@@ -220,6 +220,11 @@ bool ExampleFrameListener::processKeyboard(const Ogre::FrameEvent&)
         takeScreenshot();
         mToggleDelay = 0.5f;
     }
+    if (mKeyboard->isKeyDown(OIS::KC_F11) && mToggleDelay <= 0 && mToggleFullscreen)
+    {
+        mToggleFullscreen();
+        mToggleDelay = 0.5f;
+    }
     if (mKeyboard->isKeyDown(OIS::KC_R) && mToggleDelay <= 0)
     {
         cyclePolygonMode();

@@ -75,6 +75,8 @@ public:
     /// Writes one screenshot; the default writes the window's contents. Tests replace it.
     std::function<void(const std::string& fileName)> mScreenshotWriter = [this](const std::string& fileName)
     { writeWindowContents(fileName); };
+    /// F11: the window onto the whole screen or back (nothing when empty).
+    std::function<void()> mToggleFullscreen;
     /// Told the file name after Print Screen has saved a screenshot (empty: nobody is told).
     std::function<void(const std::string& fileName)> mScreenshotSaved;
 

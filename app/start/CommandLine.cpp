@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kHelp = R"(Usage: zelvane [--demo | --mouse] [--room FILE | --keep-room] [--bar above|below]
-              [--screen 4:3|16:9|auto] [--rumble on|off]
+              [--screen 4:3|16:9|auto] [--rumble on|off] [--window WIDTHxHEIGHT]
+              [--scale S]
        zelvane -h | --help | --version
 
 An interactive 3D room driven by a Nintendo Wii Remote: take objects from the inventory
@@ -38,6 +39,12 @@ window, then pick them up, turn, move, push and throw them with the remote.
   --rumble on|off
               whether the remote rumbles (default on): a tick when it takes an
               object, a knock when the held object strikes something fast
+  --window WIDTHxHEIGHT
+              the window's size at start, such as 1280x800; without it the window
+              opens where and as large as it was when Zelvane last ended (kept in
+              window.txt in the user folder; --demo opens it at 1024x768)
+  --scale S   the GUI's text and panels S times their size (0.5 to 4); without it
+              they follow the screen's density: twice as large at 192 DPI as at 96
   -h, --help  show this text
   --version   show the version
 
@@ -46,7 +53,8 @@ screen's shape (16:9 for most flat screens; auto follows the window). With the w
 box the pointer cannot reach the top or bottom of the window. To set them once, write
 them as "key = value" lines ('#' starts a comment) into
   $XDG_CONFIG_HOME/zelvane/zelvane.conf (default ~/.config/zelvane/zelvane.conf)
-for example "bar = below" and "screen = 16:9"; options on the command line win.
+for example "bar = below", "screen = 16:9", "window = 1280x800" or "scale = 2";
+options on the command line win.
 
 Files:
   When the working folder has a resources.cfg, Zelvane runs there: it reads resources.cfg
@@ -79,7 +87,7 @@ Environment:
 
 Keys: W A S D and the arrow keys fly, Page Up / Page Down rise and sink, the mouse looks
 around (with ZELVANE_REMOTE=mouse: the middle button held), F statistics, Print Screen
-or F12 saves a screenshot, Escape or Q quits.
+or F12 saves a screenshot, F11 the whole screen and back, Escape or Q quits.
 
 Exit status: 0 ended as asked (also by Cancel, Ctrl+C or SIGTERM), 1 an error ended it,
 2 a wrong argument or setting. See also: man zelvane

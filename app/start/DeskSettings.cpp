@@ -1,6 +1,7 @@
 #include "app/start/DeskSettings.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -26,7 +27,7 @@ std::string notUnderstood(const std::string& value, const char* accepted)
 
 bool isDeskSetting(const std::string& name)
 {
-    return name == "bar" || name == "screen" || name == "rumble";
+    return name == "bar" || name == "screen" || name == "rumble" || name == "window" || name == "scale";
 }
 
 std::string applyDeskSetting(DeskSettings& desk, const std::string& name, const std::string& value)
@@ -60,6 +61,20 @@ std::string applyDeskSetting(DeskSettings& desk, const std::string& name, const 
         else
             return notUnderstood(value, "on or off");
     }
+    else if (name == "window")
+    {
+        desk.window = parseWindowSize(value);
+        if (!desk.window)
+            return notUnderstood(value, "the width and height in pixels, such as 1280x800 (at least 320x240)");
+    }
+    else if (name == "scale")
+    {
+        char* end = nullptr;
+        const double scale = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(scale >= kSmallestGuiScale && scale <= kLargestGuiScale))
+            return notUnderstood(value, "how many times the GUI's text is enlarged, a number from 0.5 to 4 such as 2");
+        desk.scale = scale;
+    }
     return {};
 }
 
@@ -90,7 +105,8 @@ void readDeskSettingsFile(std::istream& in, const std::string& fileName, DeskSet
         const std::string name = trimmed(text.substr(0, equals));
         const std::string value = trimmed(text.substr(equals + 1));
         if (!isDeskSetting(name))
-            throw DeskSettingsError(where + "'" + name + "' is not a setting; the settings are bar, screen and rumble");
+            throw DeskSettingsError(where + "'" + name +
+                                    "' is not a setting; the settings are bar, screen, rumble, window and scale");
         const std::string problem = applyDeskSetting(desk, name, value);
         if (!problem.empty())
             throw DeskSettingsError(where + name + " = " + problem);

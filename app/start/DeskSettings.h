@@ -4,6 +4,8 @@
 // may rumble. Read from the settings file "$XDG_CONFIG_HOME/zelvane/zelvane.conf" and then from the command line's
 // options of the same names, which win.
 
+#include "app/base/ScreenScale.h"
+#include "app/base/WindowPlace.h"
 #include "remote/pointer/PointerBox.h"
 
 #include <filesystem>
@@ -21,6 +23,10 @@ struct DeskSettings
     PointerBox pointerBox;
     /// rumble = on|off: the real remote may rumble.
     bool rumble = true;
+    /// window = WIDTHxHEIGHT: the window's size at start, instead of the size it last had.
+    std::optional<WindowSize> window;
+    /// scale = S: the GUI's text S times its made size, instead of the screen's DPI / 96.
+    std::optional<double> scale;
 };
 
 /// A bad desk setting in the file or on the command line; the program does not start (status 2).
@@ -33,7 +39,7 @@ public:
 /// One setting by name as given on the command line, without "--".
 using DeskOption = std::pair<std::string, std::string>;
 
-/// True for the names of desk settings: bar, screen, rumble.
+/// True for the names of desk settings: bar, screen, rumble, window, scale.
 bool isDeskSetting(const std::string& name);
 
 /// Sets `name` to `value`. Returns an empty string, or for a value it does not know what to say: "'VALUE' is not

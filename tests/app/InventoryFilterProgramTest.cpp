@@ -134,7 +134,8 @@ const std::vector<std::string> kBundled{"ball",  "bin",     "book",   "bottle", 
 TEST_F(InventoryFilterProgramTest, TypingNarrowsTheListEscapeEmptiesItAndWhatIsFoundIsAddedByMouse)
 {
     ChildProcess app(ZELVANE_RUN_DIR "/zelvane", work.string(),
-                     {"DISPLAY=" + x.display(), "ZELVANE_REMOTE=mouse", "ZELVANE_FRAME_TIME=0.0166667"});
+                     {"DISPLAY=" + x.display(), "ZELVANE_REMOTE=mouse", "ZELVANE_FRAME_TIME=0.0166667"},
+                     {"--window=1024x768"});
     window = x.waitForWindow(kWindowTitle, 30);
     ASSERT_NE(window, 0u) << app.standardError();
     x.focus(window);

@@ -1,5 +1,6 @@
 // Dialogs on an X server without font files (only the built-in "fixed" and "cursor" fonts), where SDL's message
-// box cannot load a font: the plain X11 box must show and answer instead of the question counting as Cancel.
+// box cannot load a font: our X11 box must show and answer instead of the question counting as Cancel; and the box's
+// font.
 #include "desktop/Dialog.h"
 #include "remote/dialog/RetryDialog.h"
 #include "tests/session/XSession.h"
@@ -141,6 +142,47 @@ TEST_F(BareXServer, AStopRequestClosesTheOpenBoxUnanswered)
     EXPECT_FALSE(late.shown);
 }
 } // namespace
+
+// The box's text is the GUI's DejaVu Sans, drawn smooth through Xft (grey steps at the letters' edges, black on
+// white), on a server with font files as on one with none: not X's core fonts, which draw in two colours only.
+TEST(DialogFont, TheTextIsTheGuisFontDrawnSmoothOnEveryServer)
+{
+    const char* const saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved ? saved : "";
+    for (const std::vector<std::string>& serverArgs : {std::vector<std::string>{}, {"-fp", "built-ins"}})
+    {
+        SCOPED_TRACE(serverArgs.empty() ? "a server with font files" : "a server without font files");
+        XSession x(serverArgs);
+        ASSERT_TRUE(x.ok());
+        setenv("DISPLAY", x.display().c_str(), 1);
+        std::future<DialogOutcome> outcome = std::async(
+            std::launch::async,
+            [] {
+                return showDialog(DialogKind::Error, "Font", "The room file cannot be read", {{"OK", true, true}});
+            });
+        const unsigned long box = x.waitForWindow("Font", 20);
+        ASSERT_NE(box, 0u);
+        int greys = 0;
+        EXPECT_TRUE(x.waitForPicture(
+            box,
+            [&](const Rgb& p)
+            {
+                greys = p.count(0, 0, p.width, p.height,
+                                [](int r, int g, int b) { return r == g && g == b && r > 40 && r < 215; });
+                return greys > 50;
+            },
+            10))
+            << greys << " grey pixels";
+        x.focus(box);
+        x.tap("Return");
+        ASSERT_EQ(outcome.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(outcome.get().shown);
+    }
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
 
 // A long line (a room file's path and its problem) is broken at spaces so the box stays narrower than a window.
 TEST(DialogText, LongLinesBreakAtSpacesAndLineBreaksStay)

@@ -36,7 +36,7 @@ TEST(HelpTexts, EachModeListsItsOwnButtonsAndTheKeysEveryModeHas)
         SCOPED_TRACE(lines.at(1));
         EXPECT_TRUE(holds(lines, c.has));
         EXPECT_FALSE(holds(lines, c.hasNot));
-        for (const char* key : {"F1 or ? hides this", "Home", "Escape or Q", "Print Screen", "F: statistics"})
+        for (const char* key : {"F1 or ? hides this", "Home", "Escape or Q", "Print Screen", "F11", "F: statistics"})
             EXPECT_TRUE(holds(lines, key)) << key;
     }
 }

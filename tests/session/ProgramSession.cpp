@@ -43,10 +43,12 @@ void ProgramSession::TearDown()
     finishTestRunFolder(work, HasFailure());
 }
 
-std::unique_ptr<ChildProcess> ProgramSession::start(std::vector<std::string> env, const std::vector<std::string>& args,
+std::unique_ptr<ChildProcess> ProgramSession::start(std::vector<std::string> env, std::vector<std::string> args,
                                                     const fs::path& dir) const
 {
     env.push_back("DISPLAY=" + x.display());
+    if (fixedWindowSize)
+        args.insert(args.begin(), "--window=1024x768");
     return std::make_unique<ChildProcess>((buildRunFolder() / "zelvane").string(), (dir.empty() ? work : dir).string(),
                                           env, args);
 }

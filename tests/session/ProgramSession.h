@@ -22,14 +22,17 @@ int occurrences(const std::string& text, const std::string& what);
 class ProgramSession : public ::testing::Test
 {
 protected:
-    /// `prefix` names the test's run folders (see makeTestRunFolder).
-    explicit ProgramSession(std::string prefix) : mPrefix(std::move(prefix)) {}
+    /// `prefix` names the test's run folders (see makeTestRunFolder); `serverArgs` go to Xvfb (see XSession).
+    explicit ProgramSession(std::string prefix, const std::vector<std::string>& serverArgs = {})
+        : x(serverArgs), mPrefix(std::move(prefix))
+    {
+    }
     void SetUp() override;
     void TearDown() override;
 
     /// Starts the built program in `dir` (default: the test's run folder) on the private display; `env` as for
     /// ChildProcess.
-    std::unique_ptr<ChildProcess> start(std::vector<std::string> env, const std::vector<std::string>& args = {},
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> env, std::vector<std::string> args = {},
                                         const std::filesystem::path& dir = {}) const;
     /// The engine log of `dir` (default: the test's run folder).
     std::string log(const std::filesystem::path& dir = {}) const;
@@ -43,6 +46,9 @@ protected:
 
     XSession x;
     std::filesystem::path work;
+    /// Starts give the window its size (1024 x 768), so that the place a person's window last had changes no test
+    /// and no test changes it; a test of the remembered place turns this off.
+    bool fixedWindowSize = true;
 
 private:
     std::string mPrefix;

@@ -209,6 +209,25 @@ void XSession::resize(unsigned long window, int width, int height)
     XSync(dpy(mConnection), False);
 }
 
+void XSession::move(unsigned long window, int left, int top)
+{
+    XMoveWindow(dpy(mConnection), window, left, top);
+    XSync(dpy(mConnection), False);
+}
+
+bool XSession::geometry(unsigned long window, int& left, int& top, int& width, int& height)
+{
+    Display* d = dpy(mConnection);
+    XWindowAttributes attributes{};
+    ::Window child = 0;
+    if (!XGetWindowAttributes(d, window, &attributes) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &left, &top, &child))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
 void XSession::requestClose(unsigned long window)
 {
     Display* d = dpy(mConnection);

@@ -33,6 +33,10 @@ public:
     void tap(const std::string& keysym);
     /// Gives the window a new size, as a window manager does when the person maximises or drags it.
     void resize(unsigned long window, int width, int height);
+    /// Moves the window's top left corner to `left`, `top` on the screen.
+    void move(unsigned long window, int left, int top);
+    /// The window's place on the screen and its size; false when the window is gone.
+    bool geometry(unsigned long window, int& left, int& top, int& width, int& height);
     /// Asks the window to close, as a window manager's close button does.
     void requestClose(unsigned long window);
 

@@ -19,7 +19,9 @@ std::string describe(const DeskSettings& desk)
 {
     const char* const screens[] = {"4:3", "16:9", "auto"};
     return std::string(desk.pointerBox.bar == BarPosition::Below ? "below" : "above") + " " +
-           screens[static_cast<int>(desk.pointerBox.screen)] + " " + (desk.rumble ? "on" : "off");
+           screens[static_cast<int>(desk.pointerBox.screen)] + " " + (desk.rumble ? "on" : "off") +
+           (desk.window ? " " + std::to_string(desk.window->width) + "x" + std::to_string(desk.window->height) : "") +
+           (desk.scale ? " scale " + ::testing::PrintToString(*desk.scale) : "");
 }
 
 // A settings folder of its own with a zelvane.conf of the given text.
@@ -67,6 +69,25 @@ TEST(DeskSettings, OptionsAreReadWithTheirValuesAndAWrongValueIsAWrongArgument)
         {{"--bar="}, "", "option '--bar': '' is not understood; give above or below"},
         {{"--screen", "21:9"}, "", "option '--screen': '21:9' is not understood; give 4:3, 16:9 or auto"},
         {{"--rumble", "yes"}, "", "option '--rumble': 'yes' is not understood; give on or off"},
+        {{"--window", "1280x800"}, "above 4:3 on 1280x800", ""},
+        {{"--scale", "1.5"}, "above 4:3 on scale 1.5", ""},
+        {{"--scale=0.5"}, "above 4:3 on scale 0.5", ""},
+        {{"--scale", "4.5"},
+         "",
+         "option '--scale': '4.5' is not understood; give how many times the GUI's text is enlarged, a number from 0.5 "
+         "to 4 such as 2"},
+        {{"--scale", "2x"},
+         "",
+         "option '--scale': '2x' is not understood; give how many times the GUI's text is enlarged, a number from 0.5 "
+         "to 4 such as 2"},
+        {{"--scale", "nan"},
+         "",
+         "option '--scale': 'nan' is not understood; give how many times the GUI's text is enlarged, a number from 0.5 "
+         "to 4 such as 2"},
+        {{"--window=big"},
+         "",
+         "option '--window': 'big' is not understood; give the width and height in pixels, such as 1280x800 (at "
+         "least 320x240)"},
         {{"--bar", "--demo"}, "", "option '--bar': '--demo' is not understood; give above or below"},
         {{"--Bar", "below"}, "", "unknown option '--Bar'"},
         {{"--barx=below"}, "", "unknown option '--barx=below'"},
@@ -101,11 +122,15 @@ TEST(DeskSettings, TheFileIsKeyValueLinesAndABadLineIsNamedWithTheAcceptedValues
         {"bar = below\r\nscreen = auto\r\n", "below auto on", ""},
         {"bar = below\nbar = above\n", "above 4:3 on", ""},
         {"bar = below", "below 4:3 on", ""},
+        {"window = 800x600\nscale = 2\n", "above 4:3 on 800x600 scale 2", ""},
+        {"scale = 0\n", "", "zelvane.conf:1: scale = '0' is not understood; give how many times"},
+        {"window = 100x100\n", "", "zelvane.conf:1: window = '100x100' is not understood; give the width and height"},
         {"screen = 16:9\nbar = under\n", "", "zelvane.conf:2: bar = 'under' is not understood; give above or below"},
         {"\n\nscreen = wide\n", "", "zelvane.conf:3: screen = 'wide' is not understood; give 4:3, 16:9 or auto"},
         {"rumble = # forgot\n", "", "zelvane.conf:1: rumble = '' is not understood; give on or off"},
         {"bar below\n", "", "zelvane.conf:1: 'bar below' is not a setting; write key = value, such as bar = below"},
-        {"colour = blue\n", "", "zelvane.conf:1: 'colour' is not a setting; the settings are bar, screen and rumble"},
+        {"colour = blue\n", "",
+         "zelvane.conf:1: 'colour' is not a setting; the settings are bar, screen, rumble, window and scale"},
         {"BAR = below\n", "", "zelvane.conf:1: 'BAR' is not a setting"},
     };
     for (const Case& c : cases)
