@@ -198,8 +198,8 @@ void ZelvaneApp::makeRoomListener()
     setup.guiMouse = &mGuiMouse;
     setup.showInventory = [this](bool visible)
     {
-        if (mGuiSheet)
-            mGuiSheet->setVisible(visible);
+        mInventoryWanted = visible;
+        showInventory();
     };
     setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
     if (mRoomFile)
@@ -219,6 +219,8 @@ void ZelvaneApp::makeRoomListener()
     setup.rumble = mSettings.desk.rumble;
     if (!mBatteryReadout)
         mBatteryReadout = std::make_unique<BatteryReadout>(kBatteryLowPercent);
+    if (mHelp)
+        mBatteryReadout->place(mHelp->places().battery);
     setup.batteryShown = [this](int percent) { mBatteryReadout->show(percent); };
     mRoomListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     mFrameListener = mRoomListener;
@@ -398,7 +400,16 @@ void ZelvaneApp::placeOverlays(unsigned width, unsigned height)
     const auto h = static_cast<float>(height);
     mHelp->place(w, h);
     if (mNotices)
-        mNotices->placeAbove(mHelp->noticesAboveBottom(h));
+        mNotices->place(mHelp->places().notices);
+    if (mBatteryReadout)
+        mBatteryReadout->place(mHelp->places().battery);
+    showInventory();
+}
+
+void ZelvaneApp::showInventory()
+{
+    if (mGuiSheet)
+        mGuiSheet->setVisible(mInventoryWanted && !(mHelp && mHelp->shown() && mHelp->places().helpHidesInventory));
 }
 
 void ZelvaneApp::toggleHelp()
@@ -406,9 +417,10 @@ void ZelvaneApp::toggleHelp()
     if (!mHelp)
         return;
     mHelp->toggle();
-    // The help takes the notices' place while it shows.
+    // The help takes the notices' place while it shows, and the inventory's where the window is narrow.
     if (mNotices)
         mNotices->setHidden(mHelp->shown());
+    showInventory();
 }
 
 void ZelvaneApp::guiWindowResized(unsigned width, unsigned height)
