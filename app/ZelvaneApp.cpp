@@ -7,6 +7,7 @@
 #include "app/base/ResourceConfig.h"
 #include "app/listener/MouseHandReader.h"
 #include "app/listener/ZelvaneFrameListener.h"
+#include "app/start/HelpSeen.h"
 #include "hud/BatteryReadout.h"
 #include "hud/HelpOverlay.h"
 #include "hud/NoticeOverlay.h"
@@ -388,7 +389,7 @@ void ZelvaneApp::makeHelp()
     const HelpMode helpMode = mSettings.demo ? HelpMode::Demonstration
                               : mMouseHand   ? HelpMode::Mouse
                                              : HelpMode::Remote;
-    mHelp = std::make_unique<HelpOverlay>(helpMode, std::move(mouseHelp));
+    mHelp = std::make_unique<HelpOverlay>(helpMode, std::move(mouseHelp), mSettings.helpHint);
     placeOverlays(mWindow->getWidth(), mWindow->getHeight());
 }
 
@@ -416,7 +417,16 @@ void ZelvaneApp::toggleHelp()
 {
     if (!mHelp)
         return;
+    const bool firstTime = mHelp->hintShown();
     mHelp->toggle();
+    if (firstTime)
+    {
+        // Found once, the help needs no hint in later sessions; the demonstration keeps nothing of the user's.
+        mSettings.helpHint = false;
+        if (!mSettings.demo)
+            if (const std::string error = rememberHelpSeen(mSettings.userFolder); !error.empty())
+                logEvent("cannot keep that the help was opened: " + error);
+    }
     // The help takes the notices' place while it shows, and the inventory's where the window is narrow.
     if (mNotices)
         mNotices->setHidden(mHelp->shown());

@@ -50,8 +50,9 @@ std::vector<std::string> helpLines(HelpMode mode)
     return lines;
 }
 
-HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp)
-    : mMouseHelpText(std::move(mouseHelp)), mHelpText(helpLines(mode)), mManager(&Ogre::OverlayManager::getSingleton())
+HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp, bool hint)
+    : mMouseHelpText(std::move(mouseHelp)), mHelpText(helpLines(mode)), mManager(&Ogre::OverlayManager::getSingleton()),
+      mHint(hint)
 {
     try
     {
@@ -76,6 +77,8 @@ HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp)
         mHelpLines.assign(mHelp.size(), 1);
         mOverlay->show();
         apply();
+        if (mHint)
+            logEvent("help hint shown");
     }
     catch (...)
     {

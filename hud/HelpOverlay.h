@@ -35,9 +35,10 @@ std::vector<std::string> helpLines(HelpMode mode);
 class HelpOverlay
 {
 public:
-    /// Creates the overlay "Zelvane/Help" for `mode`, showing the hint and (`mouseHelp` not empty) the mouse help.
-    /// Needs the engine's overlay system and the font "MyFont"; raises the engine's exception otherwise.
-    HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp);
+    /// Creates the overlay "Zelvane/Help" for `mode`, showing the hint (`hint`; logs "help hint shown") and
+    /// (`mouseHelp` not empty) the mouse help. Needs the engine's overlay system and the font "MyFont"; raises the
+    /// engine's exception otherwise.
+    HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp, bool hint = true);
     ~HelpOverlay();
     HelpOverlay(const HelpOverlay&) = delete;
     HelpOverlay& operator=(const HelpOverlay&) = delete;

@@ -1,6 +1,7 @@
 #include "app/start/Settings.h"
 
 #include "app/data/DataFolder.h"
+#include "app/start/HelpSeen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -109,6 +110,7 @@ Settings readSettings(const CommandLine& commandLine, const EnvironmentLookup& e
         settings.roomFile = (settings.userFolder / kKeptRoomFile).string();
     }
     settings.homeFolder = environment("HOME").value_or("");
+    settings.helpHint = settings.demo || !helpSeenBefore(settings.userFolder);
     settings.desk = readDeskSettings(deskSettingsFile(environment("XDG_CONFIG_HOME"), environment("HOME")),
                                      commandLine.deskOptions);
     return settings;

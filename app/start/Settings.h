@@ -52,6 +52,9 @@ struct Settings
     std::filesystem::path homeFolder;
     /// The desk: the settings file, then --bar, --screen and --rumble.
     DeskSettings desk;
+    /// The hint to the help shows at the start until the help has been opened in any session (the user folder keeps
+    /// that); the demonstration always shows it and keeps nothing, whatever the user did before.
+    bool helpHint = true;
 };
 
 /// Reads the settings of a run that is to start. A bad value throws std::invalid_argument with a message for people

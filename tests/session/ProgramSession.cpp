@@ -46,6 +46,8 @@ void ProgramSession::TearDown()
 std::unique_ptr<ChildProcess> ProgramSession::start(std::vector<std::string> env, const std::vector<std::string>& args,
                                                     const fs::path& dir) const
 {
+    // A user folder of the test's own (a test may name another): nothing a user did before changes the session.
+    env.insert(env.begin(), "XDG_DATA_HOME=" + (work / "user-data").string());
     env.push_back("DISPLAY=" + x.display());
     return std::make_unique<ChildProcess>((buildRunFolder() / "zelvane").string(), (dir.empty() ? work : dir).string(),
                                           env, args);

@@ -27,8 +27,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Starts the built program in `dir` (default: the test's run folder) on the private display; `env` as for
-    /// ChildProcess.
+    /// Starts the built program in `dir` (default: the test's run folder) on the private display, its user folder in
+    /// the run folder's "user-data" unless `env` names an XDG_DATA_HOME; `env` as for ChildProcess.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> env, const std::vector<std::string>& args = {},
                                         const std::filesystem::path& dir = {}) const;
     /// The engine log of `dir` (default: the test's run folder).
