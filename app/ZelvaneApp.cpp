@@ -194,6 +194,7 @@ void ZelvaneApp::makeRoomListener()
     };
     setup.frameTime = mSettings.frameTime;
     setup.endAt = mSettings.endAt;
+    setup.maxFramesPerSecond = mSettings.maxFramesPerSecond;
     setup.simulatedReplay = mSimulatedReplay;
     setup.text = &mTextLines;
     setup.guiMouse = &mGuiMouse;

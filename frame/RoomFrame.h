@@ -11,6 +11,7 @@
 // only.
 
 #include "frame/FramePacer.h"
+#include "frame/FrameRateCap.h"
 #include "frame/FrameStats.h"
 #include "frame/ScreenshotSchedule.h"
 #include "hand/Hand.h"
@@ -73,6 +74,8 @@ struct RoomFrameSetup
     double endAt = 0;
     /// With a frame time: each frame ends no earlier on the wall clock than on the frame clock (a person watches).
     bool pace = false;
+    /// Without a frame time: the most frames a second (0: as many as the driver gives).
+    double maxFramesPerSecond = 0;
     /// The remote's motor answers the hand: a pulse when an object is taken and when the held object strikes
     /// something (--rumble).
     bool rumble = true;
@@ -92,6 +95,8 @@ struct RoomFrameInput
     /// This frame's mouse and keyboard while the mouse is the remote, as read from the input library (the window,
     /// the shown pointer and the times are filled in here); null: nothing read this frame.
     const MouseHandInput* mouse = nullptr;
+    /// A key or a mouse button was down, or the mouse moved, this frame: the room is not still.
+    bool inputActive = false;
 };
 
 /// What the room's work at the end of a frame leaves for the listener.
@@ -162,6 +167,8 @@ public:
 
 private:
     // The steps of frameEnded.
+    /// Whether anything that shows changed since the last frame (for the frame-rate cap).
+    bool sceneChanged(const RoomFrameInput& input);
     void advanceClocks(float seconds);
     void feedMouseHand(const RoomFrameInput& input, float seconds);
     RemoteFrameResult remoteWork(const RoomFrameInput& input, float seconds);
@@ -197,6 +204,8 @@ private:
     std::vector<std::string> mDueScreenshots; ///< reached in the last frame, taken with this frame's picture
     std::unique_ptr<FrameStats> mStats;       ///< null unless measuring
     FramePacer mPacer;                        ///< used when the setup asks for pacing
+    FrameRateCap mRateCap{0};                 ///< used on the wall clock
+    std::vector<float> mLastScene;            ///< what the picture showed last frame: camera, bodies, pointer, window
     BatteryWatch mBattery;                    ///< the level for the log and the screen
     bool mFocused = true;                     ///< the window has the keyboard focus
     // The contact answer notes touches through `held()`, which the physics step calls.

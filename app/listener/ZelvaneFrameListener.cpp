@@ -73,6 +73,7 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
         mouse = mMouseReader->read(*mMouse, *mKeyboard);
         input.mouse = &mouse;
     }
+    input.inputActive = inputActive() || !mouse.edges.empty() || mouse.wheelSteps != 0;
     return mRoom->frameEnded(input).goOn;
 }
 
@@ -109,4 +110,19 @@ void ZelvaneFrameListener::windowResized(Ogre::RenderWindow* rw)
     ExampleFrameListener::windowResized(rw);
     if (mGuiWindowResized && rw)
         mGuiWindowResized(rw->getWidth(), rw->getHeight());
+}
+
+bool ZelvaneFrameListener::inputActive() const
+{
+    if (mMouse)
+    {
+        const OIS::MouseState& state = mMouse->getMouseState();
+        if (state.X.rel != 0 || state.Y.rel != 0 || state.Z.rel != 0 || state.buttons != 0)
+            return true;
+    }
+    if (mKeyboard)
+        for (int key = OIS::KC_ESCAPE; key <= OIS::KC_MEDIASELECT; ++key)
+            if (mKeyboard->isKeyDown(static_cast<OIS::KeyCode>(key)))
+                return true;
+    return false;
 }

@@ -45,6 +45,8 @@ public:
     const RoomFrame& room() const { return *mRoom; }
 
 private:
+    /// A key or a mouse button is down, or the mouse moved, this frame.
+    bool inputActive() const;
     /// The event with this session's frame time in place of the measured one.
     Ogre::FrameEvent sessionFrame(const Ogre::FrameEvent& evt) const;
 
