@@ -1,17 +1,16 @@
 #include "frame/FrameRateCap.h"
 
+#include "frame/WallClock.h"
+
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 FrameRateCap::FrameRateCap(double framesPerSecond, Clock clock, Sleep sleep)
     : mPeriod(framesPerSecond > 0 ? 1 / framesPerSecond : 0), mClock(std::move(clock)), mSleep(std::move(sleep))
 {
     if (!mClock)
-        mClock = []
-        { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+        mClock = steadyClockSeconds;
     if (!mSleep)
-        mSleep = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+        mSleep = sleepSeconds;
 }
 
 void FrameRateCap::frameEnded(bool changed)

@@ -2,9 +2,6 @@
 
 #include "log/EventLog.h"
 
-#include <OgreOverlay.h>
-#include <OgreOverlayContainer.h>
-#include <OgreOverlayManager.h>
 #include <OgreTextAreaOverlayElement.h>
 
 #include <algorithm>
@@ -51,83 +48,28 @@ std::vector<std::string> helpLines(HelpMode mode)
 }
 
 HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp, bool hint)
-    : mMouseHelpText(std::move(mouseHelp)), mHelpText(helpLines(mode)), mManager(&Ogre::OverlayManager::getSingleton()),
+    : mMouseHelpText(std::move(mouseHelp)), mHelpText(helpLines(mode)), mLayer(kHelpOverlayName, kHelpZOrder),
       mHint(hint)
 {
-    try
-    {
-        mOverlay = mManager->create(kHelpOverlayName);
-        mOverlay->setZOrder(kHelpZOrder);
-        mPanel = static_cast<Ogre::OverlayContainer*>(mManager->createOverlayElement("Panel", "Zelvane/Help/Panel"));
-        mPanel->setMetricsMode(Ogre::GMM_RELATIVE);
-        mPanel->setPosition(0, 0);
-        mPanel->setDimensions(1, 1);
-        mOverlay->add2D(mPanel);
-        mHelpBacking = mManager->createOverlayElement("Panel", "Zelvane/Help/Backing");
-        mHelpBacking->setMetricsMode(Ogre::GMM_PIXELS);
-        mHelpBacking->setMaterialName("Zelvane/StatsPanel");
-        mPanel->addChild(static_cast<Ogre::OverlayContainer*>(mHelpBacking));
-        mHintLine = makeText("Zelvane/Help/Hint", kHelpHint, kHelpCharHeight);
-        for (std::size_t i = 0; i < mMouseHelpText.size(); ++i)
-            mMouseHelp.push_back(
-                makeText("Zelvane/Help/Mouse" + std::to_string(i), mMouseHelpText[i], kMouseHelpCharHeight));
-        for (std::size_t i = 0; i < mHelpText.size(); ++i)
-            mHelp.push_back(makeText("Zelvane/Help/Line" + std::to_string(i), mHelpText[i], kHelpCharHeight));
-        mMouseHelpLines.assign(mMouseHelp.size(), 1);
-        mHelpLines.assign(mHelp.size(), 1);
-        mOverlay->show();
-        apply();
-        if (mHint)
-            logEvent("help hint shown");
-    }
-    catch (...)
-    {
-        destroy();
-        throw;
-    }
-}
-
-HelpOverlay::~HelpOverlay()
-{
-    destroy();
-}
-
-void HelpOverlay::destroy()
-{
-    if (!Ogre::OverlayManager::getSingletonPtr())
-        return;
-    std::vector<Ogre::OverlayElement*> elements = mHelp;
-    elements.insert(elements.end(), mMouseHelp.begin(), mMouseHelp.end());
-    elements.push_back(mHintLine);
-    elements.push_back(mHelpBacking);
-    for (Ogre::OverlayElement* element : elements)
-        if (element)
-        {
-            if (mPanel)
-                mPanel->removeChild(element->getName());
-            mManager->destroyOverlayElement(element);
-        }
-    mHelp.clear();
-    mMouseHelp.clear();
-    mHintLine = mHelpBacking = nullptr;
-    if (mOverlay)
-        mManager->destroy(mOverlay);
-    mOverlay = nullptr;
-    if (mPanel)
-        mManager->destroyOverlayElement(mPanel);
-    mPanel = nullptr;
+    mHelpBacking = mLayer.addBacking("Zelvane/Help/Backing");
+    mHintLine = makeText("Zelvane/Help/Hint", kHelpHint, kHelpCharHeight);
+    for (std::size_t i = 0; i < mMouseHelpText.size(); ++i)
+        mMouseHelp.push_back(
+            makeText("Zelvane/Help/Mouse" + std::to_string(i), mMouseHelpText[i], kMouseHelpCharHeight));
+    for (std::size_t i = 0; i < mHelpText.size(); ++i)
+        mHelp.push_back(makeText("Zelvane/Help/Line" + std::to_string(i), mHelpText[i], kHelpCharHeight));
+    mMouseHelpLines.assign(mMouseHelp.size(), 1);
+    mHelpLines.assign(mHelp.size(), 1);
+    apply();
+    if (mHint)
+        logEvent("help hint shown");
 }
 
 Ogre::OverlayElement* HelpOverlay::makeText(const std::string& name, const std::string& caption, float charHeight)
 {
-    auto* text = static_cast<Ogre::TextAreaOverlayElement*>(mManager->createOverlayElement("TextArea", name));
-    text->setMetricsMode(Ogre::GMM_PIXELS);
-    text->setFontName("MyFont");
-    text->setCharHeight(charHeight);
-    text->setColour(kHelpColour);
+    Ogre::TextAreaOverlayElement* text = mLayer.addText(name, charHeight, kHelpColour);
     text->setCaption(caption);
     text->setDimensions(kWidest, charHeight);
-    mPanel->addChild(text);
     return text;
 }
 

@@ -4,18 +4,11 @@
 // full list of keys and buttons for the current way of driving the room (F1 or ?), wrapped and placed so that no
 // overlay covers another at any window size from 640 x 480 up (see OverlayPlaces). Render thread only.
 
+#include "hud/OverlayLayer.h"
 #include "hud/OverlayPlaces.h"
 
 #include <string>
 #include <vector>
-
-namespace Ogre
-{
-class Overlay;
-class OverlayContainer;
-class OverlayElement;
-class OverlayManager;
-} // namespace Ogre
 
 /// How the room is driven, which decides what the help lists.
 enum class HelpMode
@@ -39,7 +32,6 @@ public:
     /// (`mouseHelp` not empty) the mouse help. Needs the engine's overlay system and the font "MyFont"; raises the
     /// engine's exception otherwise.
     HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp, bool hint = true);
-    ~HelpOverlay();
     HelpOverlay(const HelpOverlay&) = delete;
     HelpOverlay& operator=(const HelpOverlay&) = delete;
 
@@ -56,13 +48,10 @@ public:
 private:
     Ogre::OverlayElement* makeText(const std::string& name, const std::string& caption, float charHeight);
     void apply();
-    void destroy();
 
     std::vector<std::string> mMouseHelpText;
     std::vector<std::string> mHelpText;
-    Ogre::OverlayManager* mManager = nullptr;
-    Ogre::Overlay* mOverlay = nullptr;
-    Ogre::OverlayContainer* mPanel = nullptr;
+    OverlayLayer mLayer;
     Ogre::OverlayElement* mHelpBacking = nullptr;
     Ogre::OverlayElement* mHintLine = nullptr;
     std::vector<Ogre::OverlayElement*> mMouseHelp;

@@ -2,8 +2,6 @@
 
 #include "log/EventLog.h"
 
-#include <OgreOverlay.h>
-#include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 #include <OgreTextAreaOverlayElement.h>
 
@@ -13,7 +11,6 @@
 namespace
 {
 const char* const kOverlayName = "Zelvane/Notices";
-const char* const kPanelName = "Zelvane/Notices/Panel";
 const char* const kCaptionName = "Zelvane/Notices/Caption";
 const char* const kNoticeName = "Zelvane/Notices/Notice";
 /// Above the statistics and the readouts (the engine allows up to 650).
@@ -33,74 +30,22 @@ float noticeAlpha(double age)
     return static_cast<float>(std::clamp(1 - (age - kNoticeShownSeconds) / kNoticeFadeSeconds, 0.0, 1.0));
 }
 
-NoticeOverlay::NoticeOverlay() : mManager(&Ogre::OverlayManager::getSingleton())
+NoticeOverlay::NoticeOverlay() : mLayer(kOverlayName, kZOrder)
 {
-    try
-    {
-        mOverlay = mManager->create(kOverlayName);
-        mOverlay->setZOrder(kZOrder);
-        mPanel = static_cast<Ogre::OverlayContainer*>(mManager->createOverlayElement("Panel", kPanelName));
-        mPanel->setMetricsMode(Ogre::GMM_RELATIVE);
-        mPanel->setPosition(0, 0);
-        mPanel->setDimensions(1, 1);
-        mOverlay->add2D(mPanel);
-        mCaptionLine = makeLine(kCaptionName);
-        mNoticeLine = makeLine(kNoticeName);
-        mOverlay->show();
-    }
-    catch (...)
-    {
-        destroy();
-        throw;
-    }
-}
-
-NoticeOverlay::~NoticeOverlay()
-{
-    destroy();
-}
-
-void NoticeOverlay::destroy()
-{
-    if (!Ogre::OverlayManager::getSingletonPtr())
-        return;
-    for (Line* line : {&mCaptionLine, &mNoticeLine})
-        for (Ogre::OverlayElement* element : {line->text, line->backing})
-            if (element)
-            {
-                if (mPanel)
-                    mPanel->removeChild(element->getName());
-                mManager->destroyOverlayElement(element);
-            }
-    mCaptionLine = mNoticeLine = Line{};
-    if (mOverlay)
-        mManager->destroy(mOverlay);
-    mOverlay = nullptr;
-    if (mPanel)
-        mManager->destroyOverlayElement(mPanel);
-    mPanel = nullptr;
+    mCaptionLine = makeLine(kCaptionName);
+    mNoticeLine = makeLine(kNoticeName);
 }
 
 NoticeOverlay::Line NoticeOverlay::makeLine(const std::string& name)
 {
     Line line;
     // The backing first, so that it is drawn under the text.
-    line.backing = mManager->createOverlayElement("Panel", name + "/Backing");
-    line.backing->setMetricsMode(Ogre::GMM_PIXELS);
-    line.backing->setMaterialName("Zelvane/StatsPanel");
-    line.backing->hide();
-    mPanel->addChild(static_cast<Ogre::OverlayContainer*>(line.backing));
-
-    auto* text = static_cast<Ogre::TextAreaOverlayElement*>(mManager->createOverlayElement("TextArea", name));
-    text->setMetricsMode(Ogre::GMM_PIXELS);
+    line.backing = mLayer.addBacking(name + "/Backing");
+    Ogre::TextAreaOverlayElement* text = mLayer.addText(name, kNoticeCharHeight, kColour);
     // Centred on its left edge.
     text->setAlignment(Ogre::TextAreaOverlayElement::Center);
     text->setDimensions(0, kNoticeCharHeight);
-    text->setFontName("MyFont");
-    text->setCharHeight(kNoticeCharHeight);
-    text->setColour(kColour);
     text->setCaption("");
-    mPanel->addChild(text);
     line.text = text;
     return line;
 }
@@ -172,15 +117,12 @@ void NoticeOverlay::place(const ScreenRect& area)
 
 void NoticeOverlay::setHidden(bool hidden)
 {
-    if (hidden)
-        mPanel->hide();
-    else
-        mPanel->show();
+    mLayer.setVisible(!hidden);
 }
 
 void NoticeOverlay::advance(double seconds)
 {
-    if (!mLaidOut && mManager->getViewportWidth() > 0)
+    if (!mLaidOut && Ogre::OverlayManager::getSingleton().getViewportWidth() > 0)
     {
         layOut();
         mLaidOut = true;

@@ -5,16 +5,14 @@
 // stays while it holds (the demonstration). Each one shown is also written to the engine's log, for the person who
 // reads it later and for the tests. Render thread only.
 
+#include "hud/OverlayLayer.h"
 #include "hud/OverlayPlaces.h"
 
 #include <string>
 
 namespace Ogre
 {
-class Overlay;
-class OverlayContainer;
 class OverlayElement;
-class OverlayManager;
 } // namespace Ogre
 
 /// How opaque a notice is `age` seconds after it appeared: fully for kNoticeShownSeconds, then fading out over
@@ -33,8 +31,6 @@ public:
     /// Creates the overlay "Zelvane/Notices" above the other overlays, empty. Needs the engine's overlay system and
     /// the font "MyFont"; raises the engine's exception otherwise.
     NoticeOverlay();
-    /// Destroys the overlay and its elements (while the overlay system still exists).
-    ~NoticeOverlay();
     NoticeOverlay(const NoticeOverlay&) = delete;
     NoticeOverlay& operator=(const NoticeOverlay&) = delete;
 
@@ -72,12 +68,8 @@ private:
     void applyNotice();
     /// Sets both lines' texts again (wrapped anew) and puts them in place.
     void layOut();
-    /// Takes the overlay and its elements down, as far as they were made.
-    void destroy();
 
-    Ogre::OverlayManager* mManager = nullptr;
-    Ogre::Overlay* mOverlay = nullptr;
-    Ogre::OverlayContainer* mPanel = nullptr;
+    OverlayLayer mLayer;
     Line mCaptionLine;
     Line mNoticeLine;
     std::string mNotice;
