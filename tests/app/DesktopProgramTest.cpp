@@ -18,23 +18,11 @@ namespace
 const char* const kWindowTitle = "OGRE Render Window";
 const char* const kRetryTitle = "Error!";
 
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    int centreX() const { return x + w / 2; }
-    int centreY() const { return y + h / 2; }
-};
-
 class DesktopProgramTest : public ProgramSession
 {
 protected:
     DesktopProgramTest() : ProgramSession("zelvane-desktop") {}
 
-    void xdotool(const std::string& args)
-    {
-        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
     void clickAt(unsigned long target, int px, int py)
     {
         xdotool("mousemove --sync --window " + std::to_string(target) + " " + std::to_string(px) + " " +
@@ -48,17 +36,6 @@ protected:
         const std::string command = "DISPLAY=" + x.display() + " xprop -id " + std::to_string(target) + " " + property +
                                     " > '" + out.string() + "'";
         return std::system(command.c_str()) == 0 ? readTextFile(out) : "";
-    }
-
-    /// The last rectangle the log gives for a GUI element ("gui Add", "gui item NAME").
-    Rect guiRect(const std::string& element)
-    {
-        const std::regex line("Zelvane: " + element + " at (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
-        Rect rect;
-        const std::string text = log();
-        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-            rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
-        return rect;
     }
 
     /// Two clicks of the left button, the item and Add, with the mouse as the remote: the object is added.

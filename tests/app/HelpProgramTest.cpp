@@ -15,13 +15,6 @@ class HelpProgramTest : public ProgramSession
 {
 protected:
     HelpProgramTest() : ProgramSession("zelvane-help") {}
-
-    /// Types keys as a person does, with Shift where a character needs it.
-    void xdotool(const std::string& args)
-    {
-        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
 };
 } // namespace
 

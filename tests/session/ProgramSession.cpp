@@ -1,7 +1,9 @@
 #include "tests/session/ProgramSession.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -83,4 +85,20 @@ int ProgramSession::quit(ChildProcess& app, unsigned long window)
                   return (status = app.wait(1)) != -1;
               });
     return status;
+}
+
+void ProgramSession::xdotool(const std::string& args) const
+{
+    const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+Rect ProgramSession::guiRect(const std::string& element) const
+{
+    const std::regex line("Zelvane: " + element + " at (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
+    Rect rect;
+    const std::string text = log();
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+        rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+    return rect;
 }
