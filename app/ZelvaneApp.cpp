@@ -184,12 +184,20 @@ void ZelvaneApp::setupFrameListener()
 void ZelvaneApp::makeRoomListener()
 {
     RoomFrameSetup setup;
-    setup.makeRemote = mMakeRemote;
-    // Before the first frame the program can still become the mouse's; after a loss, Retry or Cancel.
+    // Through the app's factory, which "Use the Mouse" after a loss replaces.
+    setup.makeRemote = [this] { return mMakeRemote(); };
+    // Unless the mouse is the remote already, the question offers it: before the first frame the listener is made
+    // again over the mouse; after a loss the session goes on with it.
     setup.askRetry = [this]
     {
-        const RetryAnswer answer = showRetryDialog(mRoomListener == nullptr && !mMouseHand);
+        const RetryAnswer answer = showRetryDialog(!mMouseHand);
         mUseMouseInstead = answer == RetryAnswer::UseMouse;
+        if (mUseMouseInstead && mRoomListener)
+        {
+            useMouseAsRemote();
+            mRoomListener->useMouseHand(mMouseHand);
+            return true;
+        }
         return answer == RetryAnswer::Retry;
     };
     setup.frameTime = mSettings.frameTime;

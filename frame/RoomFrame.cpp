@@ -13,6 +13,7 @@
 #include <OgreSceneNode.h>
 
 #include <cstdio>
+#include <utility>
 
 RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world,
                      OgreOde::StepHandler* stepHandler, RoomFrameSetup setup, int windowWidth, int windowHeight,
@@ -33,7 +34,8 @@ RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, Ogr
     // The pipeline asks for a new remote only after a loss: that is where the loss shows in the log.
     RemoteFactory makeRemote = [this, factory = mSetup.makeRemote]
     {
-        if (mRemotesMade++ > 0)
+        // The mouse chosen in the question replaces a remote that is already gone.
+        if (mRemotesMade++ > 0 && !std::exchange(mRemoteKindChanged, false))
             logEvent("remote lost");
         return factory();
     };
@@ -392,4 +394,11 @@ bool RoomFrame::sceneChanged(const RoomFrameInput& input)
     const bool changed = input.inputActive || scene != mLastScene;
     mLastScene = std::move(scene);
     return changed;
+}
+
+void RoomFrame::useMouseHand(std::shared_ptr<MouseRemote> hand)
+{
+    mSetup.mouseHand = std::move(hand);
+    mRemoteKindChanged = true;
+    mRemote->remoteKindChanged();
 }

@@ -128,6 +128,9 @@ public:
 
     /// False when the person cancelled the question at start-up: the program ends before its first frame.
     bool remoteConnected() const { return mConnectedAtStart; }
+    /// From the next try to connect on, the mouse is the remote: `hand` is fed each frame (the question after a
+    /// loss was answered "Use the Mouse"; the remote factory already makes the mouse's).
+    void useMouseHand(std::shared_ptr<MouseRemote> hand);
     /// The seconds a frame of this measured duration counts as.
     float frameSeconds(float measured) const;
 
@@ -199,7 +202,8 @@ private:
     SubStepClock mSubSteps;
     double mSessionClock = 0; ///< seconds since the remote connected, by the frames' times
     long mFrameNumber = 0;
-    int mRemotesMade = 0; ///< remotes the factory made: more than one means a loss was replaced
+    int mRemotesMade = 0;            ///< remotes the factory made: more than one means a loss was replaced
+    bool mRemoteKindChanged = false; ///< the next remote made is the mouse chosen in the question
     bool mConnectedAtStart = false;
     std::vector<std::string> mDueScreenshots; ///< reached in the last frame, taken with this frame's picture
     std::unique_ptr<FrameStats> mStats;       ///< null unless measuring

@@ -12,12 +12,8 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
                                            OgreOde::StepHandler* stepHandler, RoomFrameSetup setup)
     : ExampleFrameListener(window, camera), mGuiWindowResized(setup.windowResized)
 {
-    // The mouse as the remote: its buttons, wheel and motion go to the hand, so it no longer flies the camera.
-    if (setup.mouseHand && mMouse)
-    {
-        mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
-        setMouseLook(false);
-    }
+    if (setup.mouseHand)
+        readMouseForTheHand();
     mRoom = std::make_unique<RoomFrame>(sceneManager, camera, world, stepHandler, std::move(setup),
                                         static_cast<int>(mWindow->getWidth()), static_cast<int>(mWindow->getHeight()),
                                         [this] { updateStatistics(); });
@@ -125,4 +121,19 @@ bool ZelvaneFrameListener::inputActive() const
             if (mKeyboard->isKeyDown(static_cast<OIS::KeyCode>(key)))
                 return true;
     return false;
+}
+
+void ZelvaneFrameListener::useMouseHand(std::shared_ptr<MouseRemote> hand)
+{
+    readMouseForTheHand();
+    mRoom->useMouseHand(std::move(hand));
+}
+
+void ZelvaneFrameListener::readMouseForTheHand()
+{
+    // The mouse as the remote: its buttons, wheel and motion go to the hand, so it no longer flies the camera.
+    if (!mMouse || mMouseReader)
+        return;
+    mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
+    setMouseLook(false);
 }

@@ -1,7 +1,8 @@
 // The whole program as a person without a remote meets it on a desktop, under a private Xvfb, driven with xdotool:
-// the question's way on with the mouse, the mouse in a resized window, F12, the room kept from the menu, and a bad
-// settings file shown in a box.
+// the question's way on with the mouse (at start and after a loss), the mouse in a resized window, F12, the room kept
+// from the menu, and a bad settings file shown in a box.
 #include "tests/session/ProgramSession.h"
+#include "tests/session/TraceScript.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,28 @@ TEST_F(DesktopProgramTest, UseTheMouseInTheQuestionCarriesOnWithTheMouse)
     addFromInventory(window, "chair");
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
     EXPECT_NE(app->standardError().find("Start Zelvane with --mouse"), std::string::npos) << app->standardError();
+}
+
+// A remote lost in the middle of a session: the question offers the mouse too, and the session goes on with it.
+TEST_F(DesktopProgramTest, UseTheMouseAfterALossCarriesOnWithTheMouse)
+{
+    trace::TraceScript().hold(0.5).gone().write((work / "lost.trace").string());
+    auto app = start({"ZELVANE_REMOTE=replay:lost.trace", "ZELVANE_FRAME_TIME=0.0166667"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: remote lost", 60)) << app->standardError();
+    const unsigned long box = x.waitForWindow(kRetryTitle, 30);
+    ASSERT_NE(box, 0u) << app->standardError();
+    int px = 0, py = 0;
+    ASSERT_TRUE(waitUntil(10, [&] { return boxButton(box, 1, 3, px, py); }))
+        << "three buttons: Retry, Use the Mouse, Cancel";
+    clickAt(box, px, py);
+    ASSERT_TRUE(waitForLog("Zelvane: the mouse is the remote", 30)) << log();
+    ASSERT_TRUE(waitForLog("Zelvane: remote connected", 30, 2)) << log();
+    x.focus(window);
+    addFromInventory(window, "chair");
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    EXPECT_EQ(occurrences(log(), "Zelvane: remote lost"), 1) << log();
 }
 
 // The mouse's aim follows the window: grown nearly to the screen (as maximised) and shrunk, two clicks still add.
