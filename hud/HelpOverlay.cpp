@@ -11,7 +11,6 @@ namespace
 const char* const kHelpOverlayName = "Zelvane/Help";
 /// Above the statistics (500) and under the notices (600).
 const unsigned short kHelpZOrder = 550;
-const float kWidest = 640;
 /// Light blue: apart from the readouts' green and the notices' yellow.
 const Ogre::ColourValue kHelpColour(0.75f, 0.88f, 1.0f, 1.0f);
 
@@ -69,7 +68,7 @@ Ogre::OverlayElement* HelpOverlay::makeText(const std::string& name, const std::
 {
     Ogre::TextAreaOverlayElement* text = mLayer.addText(name, charHeight, kHelpColour);
     text->setCaption(caption);
-    text->setDimensions(kWidest, charHeight);
+    text->setDimensions(kHelpWidest, charHeight);
     return text;
 }
 

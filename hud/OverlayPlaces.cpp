@@ -15,7 +15,6 @@ const float kBatteryWidth = 400, kBatteryHeight = 44;
 /// The inventory's panel as the GUI layout places it: 236 to 10 from the right edge, 10 from the top, 150 from the
 /// bottom.
 const float kInventoryFromRight = 236, kInventoryWidth = 226, kInventoryTop = 10, kInventoryFromBottom = 150;
-const float kWidest = 640;
 /// Mean advance of the overlays' font over its character height, with a margin (measured: 0.44).
 const float kAdvance = 0.5f;
 /// Extra height of a notice's backing over its lines, and the gap between the caption and the notice.
@@ -34,7 +33,7 @@ float overlayColumnWidth(float width)
 
 float helpWidth(float width)
 {
-    return std::min(std::max(0.0f, width - 20), kWidest);
+    return std::min(std::max(0.0f, width - 20), kHelpWidest);
 }
 
 std::size_t columnsFor(float pixels, float charHeight)

@@ -35,6 +35,8 @@ OverlayPlaces placeOverlays(float width, float height, int mouseHelpLines, int h
 
 /// Gap kept between overlays, in pixels.
 constexpr float kOverlayGap = 5;
+/// The full help's widest, in pixels.
+constexpr float kHelpWidest = 640;
 /// Pixel heights of the characters: the full help's, the mouse help's and the notices'. A line of several takes its
 /// character height.
 constexpr float kHelpCharHeight = 14;

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace
+namespace overlay_places_test
 {
 using Placed = std::vector<std::pair<const char*, ScreenRect>>;
 
@@ -102,4 +102,4 @@ TEST(OverlayPlaces, TextIsWrappedAtSpacesToTheColumns)
     EXPECT_EQ(wrapLines("F1 or ? shows the keys", 10, count), "F1 or ?\nshows the\nkeys");
     EXPECT_EQ(count, 3);
 }
-} // namespace
+} // namespace overlay_places_test
