@@ -9,6 +9,7 @@
 #include "app/base/ScreenScale.h"
 #include "app/listener/MouseHandReader.h"
 #include "app/listener/ZelvaneFrameListener.h"
+#include "app/start/HelpSeen.h"
 #include "hud/BatteryReadout.h"
 #include "hud/HelpOverlay.h"
 #include "hud/NoticeOverlay.h"
@@ -203,23 +204,32 @@ void ZelvaneApp::setupFrameListener()
 void ZelvaneApp::makeRoomListener()
 {
     RoomFrameSetup setup;
-    setup.makeRemote = mMakeRemote;
-    // Before the first frame the program can still become the mouse's; after a loss, Retry or Cancel.
+    // Through the app's factory, which "Use the Mouse" after a loss replaces.
+    setup.makeRemote = [this] { return mMakeRemote(); };
+    // Unless the mouse is the remote already, the question offers it: before the first frame the listener is made
+    // again over the mouse; after a loss the session goes on with it.
     setup.askRetry = [this]
     {
-        const RetryAnswer answer = showRetryDialog(mRoomListener == nullptr && !mMouseHand);
+        const RetryAnswer answer = showRetryDialog(!mMouseHand);
         mUseMouseInstead = answer == RetryAnswer::UseMouse;
+        if (mUseMouseInstead && mRoomListener)
+        {
+            useMouseAsRemote();
+            mRoomListener->useMouseHand(mMouseHand);
+            return true;
+        }
         return answer == RetryAnswer::Retry;
     };
     setup.frameTime = mSettings.frameTime;
     setup.endAt = mSettings.endAt;
+    setup.maxFramesPerSecond = mSettings.maxFramesPerSecond;
     setup.simulatedReplay = mSimulatedReplay;
     setup.text = &mTextLines;
     setup.guiMouse = &mGuiMouse;
     setup.showInventory = [this](bool visible)
     {
-        if (mGuiSheet)
-            mGuiSheet->setVisible(visible);
+        mInventoryWanted = visible;
+        showInventory();
     };
     setup.guiFrame = [this](float seconds) { guiFrame(seconds); };
     if (mRoomFile)
@@ -239,6 +249,8 @@ void ZelvaneApp::makeRoomListener()
     setup.rumble = mSettings.desk.rumble;
     if (!mBatteryReadout)
         mBatteryReadout = std::make_unique<BatteryReadout>(kBatteryLowPercent);
+    if (mHelp)
+        mBatteryReadout->place(mHelp->places().battery);
     setup.batteryShown = [this](int percent) { mBatteryReadout->show(percent); };
     mRoomListener = new ZelvaneFrameListener(mWindow, mSceneManager, mCamera, mWorld, mStepHandler, std::move(setup));
     mFrameListener = mRoomListener;
@@ -434,7 +446,7 @@ void ZelvaneApp::makeHelp()
     const HelpMode helpMode = mSettings.demo ? HelpMode::Demonstration
                               : mMouseHand   ? HelpMode::Mouse
                                              : HelpMode::Remote;
-    mHelp = std::make_unique<HelpOverlay>(helpMode, std::move(mouseHelp));
+    mHelp = std::make_unique<HelpOverlay>(helpMode, std::move(mouseHelp), mSettings.helpHint);
     placeOverlays(mWindow->getWidth(), mWindow->getHeight());
 }
 
@@ -446,17 +458,36 @@ void ZelvaneApp::placeOverlays(unsigned width, unsigned height)
     const auto h = static_cast<float>(height / mGuiScale);
     mHelp->place(w, h);
     if (mNotices)
-        mNotices->placeAbove(mHelp->noticesAboveBottom(h));
+        mNotices->place(mHelp->places().notices);
+    if (mBatteryReadout)
+        mBatteryReadout->place(mHelp->places().battery);
+    showInventory();
+}
+
+void ZelvaneApp::showInventory()
+{
+    if (mGuiSheet)
+        mGuiSheet->setVisible(mInventoryWanted && !(mHelp && mHelp->shown() && mHelp->places().helpHidesInventory));
 }
 
 void ZelvaneApp::toggleHelp()
 {
     if (!mHelp)
         return;
+    const bool firstTime = mHelp->hintShown();
     mHelp->toggle();
-    // The help takes the notices' place while it shows.
+    if (firstTime)
+    {
+        // Found once, the help needs no hint in later sessions; the demonstration keeps nothing of the user's.
+        mSettings.helpHint = false;
+        if (!mSettings.demo)
+            if (const std::string error = rememberHelpSeen(mSettings.userFolder); !error.empty())
+                logEvent("cannot keep that the help was opened: " + error);
+    }
+    // The help takes the notices' place while it shows, and the inventory's where the window is narrow.
     if (mNotices)
         mNotices->setHidden(mHelp->shown());
+    showInventory();
 }
 
 void ZelvaneApp::guiWindowResized(unsigned width, unsigned height)

@@ -113,6 +113,8 @@ protected:
     void placeOverlays(unsigned width, unsigned height);
     /// F1 or ?: shows or hides the help, which takes the notices' place while it shows.
     void toggleHelp();
+    /// Shows the inventory unless hand mode or the help, in a narrow window, wants it hidden.
+    void showInventory();
     void createGui();
     /// The scale given or the one the screen's DPI calls for (mGuiScale), and the overlays at it.
     void chooseGuiScale();
@@ -141,7 +143,7 @@ protected:
     std::unique_ptr<Ogre::RenderQueueListener> mGuiRenderQueue;
     CeguiMouseSink mGuiMouse;
     PanelTextSink mTextLines;
-    /// The remote's battery level and low warning, top middle (made with the frame listener).
+    /// The remote's battery level and low warning, beside the statistics (made with the frame listener).
     std::unique_ptr<BatteryReadout> mBatteryReadout;
     /// The frame listener as the room's listener (the same object as mFrameListener), or null.
     ZelvaneFrameListener* mRoomListener = nullptr;
@@ -159,6 +161,8 @@ protected:
     bool mDemonstrationOver = false;
     /// The person answered the question at start-up with "Use the Mouse".
     bool mUseMouseInstead = false;
+    /// The inventory shows unless hand mode hides it; the help also hides it while it shows where both do not fit.
+    bool mInventoryWanted = true;
 };
 
 /// The program's one application object.

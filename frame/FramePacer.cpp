@@ -1,15 +1,13 @@
 #include "frame/FramePacer.h"
 
-#include <chrono>
-#include <thread>
+#include "frame/WallClock.h"
 
 FramePacer::FramePacer(Clock clock, Sleep sleep) : mClock(std::move(clock)), mSleep(std::move(sleep))
 {
     if (!mClock)
-        mClock = []
-        { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+        mClock = steadyClockSeconds;
     if (!mSleep)
-        mSleep = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+        mSleep = sleepSeconds;
 }
 
 void FramePacer::frameEnded(double sessionSeconds)

@@ -13,6 +13,7 @@
 #include <OgreSceneNode.h>
 
 #include <cstdio>
+#include <utility>
 
 RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, OgreOde::World* world,
                      OgreOde::StepHandler* stepHandler, RoomFrameSetup setup, int windowWidth, int windowHeight,
@@ -20,13 +21,21 @@ RoomFrame::RoomFrame(Ogre::SceneManager* sceneManager, Ogre::Camera* camera, Ogr
     : mSetup(std::move(setup)), mStatistics(std::move(statistics)), mSceneManager(sceneManager), mCamera(camera),
       mWorld(world), mStepHandler(stepHandler)
 {
+    mRateCap = FrameRateCap(mSetup.maxFramesPerSecond);
+    if (mSetup.frameTime <= 0)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "at most %g frames a second", mSetup.maxFramesPerSecond);
+        logEvent(mSetup.maxFramesPerSecond > 0 ? text : "frames not capped");
+    }
     // Picking under the pointer, aimed anew for each pick.
     mRayQuery = mSceneManager->createRayQuery(Ogre::Ray(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Z), 0xFFFFFFFF);
 
     // The pipeline asks for a new remote only after a loss: that is where the loss shows in the log.
     RemoteFactory makeRemote = [this, factory = mSetup.makeRemote]
     {
-        if (mRemotesMade++ > 0)
+        // The mouse chosen in the question replaces a remote that is already gone.
+        if (mRemotesMade++ > 0 && !std::exchange(mRemoteKindChanged, false))
             logEvent("remote lost");
         return factory();
     };
@@ -184,6 +193,8 @@ RoomFrameResult RoomFrame::frameEnded(const RoomFrameInput& input)
     // Outside the measured work: the pause is the machine's spare time.
     if (mSetup.pace && mSetup.frameTime > 0)
         mPacer.frameEnded(mSessionClock);
+    else if (mSetup.frameTime <= 0)
+        mRateCap.frameEnded(sceneChanged(input));
     // The session's own end time ends it as Escape does, once the screenshots due by then are in the picture.
     if (endTimeReached() && mDueScreenshots.empty())
     {
@@ -364,4 +375,32 @@ void RoomFrame::leaveHandMode()
 {
     mHand->follow(handFollows());
     mHand->leaveHandMode();
+}
+
+bool RoomFrame::sceneChanged(const RoomFrameInput& input)
+{
+    // The picture changes only with the camera, the bodies, the pointer or the window, or by the person's hand.
+    std::vector<float> scene;
+    scene.reserve(mLastScene.size());
+    const auto add = [&scene](std::initializer_list<float> values) { scene.insert(scene.end(), values); };
+    const Ogre::Vector3 eye = mCamera->getDerivedPosition();
+    const Ogre::Quaternion look = mCamera->getDerivedOrientation();
+    add({eye.x, eye.y, eye.z, look.w, look.x, look.y, look.z, mRemote->pointerX(), mRemote->pointerY(),
+         static_cast<float>(input.windowWidth), static_cast<float>(input.windowHeight)});
+    for (const OgreOde::Body* body : mWorld->getBodies())
+    {
+        const Ogre::Vector3 p = body->getPosition();
+        const Ogre::Quaternion q = body->getOrientation();
+        add({p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+    const bool changed = input.inputActive || scene != mLastScene;
+    mLastScene = std::move(scene);
+    return changed;
+}
+
+void RoomFrame::useMouseHand(std::shared_ptr<MouseRemote> hand)
+{
+    mSetup.mouseHand = std::move(hand);
+    mRemoteKindChanged = true;
+    mRemote->remoteKindChanged();
 }

@@ -11,6 +11,7 @@
 // only.
 
 #include "frame/FramePacer.h"
+#include "frame/FrameRateCap.h"
 #include "frame/FrameStats.h"
 #include "frame/ScreenshotSchedule.h"
 #include "hand/Hand.h"
@@ -73,6 +74,8 @@ struct RoomFrameSetup
     double endAt = 0;
     /// With a frame time: each frame ends no earlier on the wall clock than on the frame clock (a person watches).
     bool pace = false;
+    /// Without a frame time: the most frames a second (0: as many as the driver gives).
+    double maxFramesPerSecond = 0;
     /// The remote's motor answers the hand: a pulse when an object is taken and when the held object strikes
     /// something (--rumble).
     bool rumble = true;
@@ -92,6 +95,8 @@ struct RoomFrameInput
     /// This frame's mouse and keyboard while the mouse is the remote, as read from the input library (the window,
     /// the shown pointer and the times are filled in here); null: nothing read this frame.
     const MouseHandInput* mouse = nullptr;
+    /// A key or a mouse button was down, or the mouse moved, this frame: the room is not still.
+    bool inputActive = false;
 };
 
 /// What the room's work at the end of a frame leaves for the listener.
@@ -123,6 +128,9 @@ public:
 
     /// False when the person cancelled the question at start-up: the program ends before its first frame.
     bool remoteConnected() const { return mConnectedAtStart; }
+    /// From the next try to connect on, the mouse is the remote: `hand` is fed each frame (the question after a
+    /// loss was answered "Use the Mouse"; the remote factory already makes the mouse's).
+    void useMouseHand(std::shared_ptr<MouseRemote> hand);
     /// The seconds a frame of this measured duration counts as.
     float frameSeconds(float measured) const;
 
@@ -162,6 +170,8 @@ public:
 
 private:
     // The steps of frameEnded.
+    /// Whether anything that shows changed since the last frame (for the frame-rate cap).
+    bool sceneChanged(const RoomFrameInput& input);
     void advanceClocks(float seconds);
     void feedMouseHand(const RoomFrameInput& input, float seconds);
     RemoteFrameResult remoteWork(const RoomFrameInput& input, float seconds);
@@ -192,11 +202,14 @@ private:
     SubStepClock mSubSteps;
     double mSessionClock = 0; ///< seconds since the remote connected, by the frames' times
     long mFrameNumber = 0;
-    int mRemotesMade = 0; ///< remotes the factory made: more than one means a loss was replaced
+    int mRemotesMade = 0;            ///< remotes the factory made: more than one means a loss was replaced
+    bool mRemoteKindChanged = false; ///< the next remote made is the mouse chosen in the question
     bool mConnectedAtStart = false;
     std::vector<std::string> mDueScreenshots; ///< reached in the last frame, taken with this frame's picture
     std::unique_ptr<FrameStats> mStats;       ///< null unless measuring
     FramePacer mPacer;                        ///< used when the setup asks for pacing
+    FrameRateCap mRateCap{0};                 ///< used on the wall clock
+    std::vector<float> mLastScene;            ///< what the picture showed last frame: camera, bodies, pointer, window
     BatteryWatch mBattery;                    ///< the level for the log and the screen
     bool mFocused = true;                     ///< the window has the keyboard focus
     // The contact answer notes touches through `held()`, which the physics step calls.

@@ -13,19 +13,18 @@ std::string batteryWarningText(int percent, int lowPercent)
 {
     if (percent < 0 || percent > lowPercent)
         return {};
-    return "Battery low: change the remote's batteries soon";
+    return "Battery low: change the remote's batteries";
 }
 
 namespace
 {
+const float kBatteryWarningTop = 24;
+
 Ogre::OverlayElement* makeLine(Ogre::OverlayManager& manager, const char* name, float left, float top, float width,
                                const Ogre::ColourValue& colour)
 {
     Ogre::OverlayElement* line = manager.createOverlayElement("TextArea", name);
     line->setMetricsMode(Ogre::GMM_PIXELS);
-    // Measured from the middle, so it stays clear of the text panel (left) and the inventory (right) whatever the
-    // window's width.
-    line->setHorizontalAlignment(Ogre::GHA_CENTER);
     line->setPosition(left, top);
     line->setDimensions(width, 20);
     line->setParameter("font_name", "MyFont");
@@ -42,8 +41,9 @@ BatteryReadout::BatteryReadout(int lowPercent) : mLowPercent(lowPercent)
     auto* panel = static_cast<Ogre::OverlayContainer*>(manager.createOverlayElement("Panel", "ZelvaneBatteryPanel"));
     panel->setDimensions(1, 1);
     panel->setPosition(0, 0);
-    mLevel = makeLine(manager, "ZelvaneBatteryLevel", -50, 10, 120, Ogre::ColourValue(0, 1, 0, 1));
-    mWarning = makeLine(manager, "ZelvaneBatteryWarning", -190, 34, 380, Ogre::ColourValue(1, 0.2f, 0.15f, 1));
+    mLevel = makeLine(manager, "ZelvaneBatteryLevel", 0, 0, 120, Ogre::ColourValue(0, 1, 0, 1));
+    mWarning =
+        makeLine(manager, "ZelvaneBatteryWarning", 0, kBatteryWarningTop, 380, Ogre::ColourValue(1, 0.2f, 0.15f, 1));
     panel->addChild(mLevel);
     panel->addChild(mWarning);
     mOverlay->add2D(panel);
@@ -61,4 +61,10 @@ void BatteryReadout::show(int percent)
         mOverlay->hide();
     else
         mOverlay->show();
+}
+
+void BatteryReadout::place(const ScreenRect& area)
+{
+    mLevel->setPosition(area.left, area.top);
+    mWarning->setPosition(area.left, area.top + kBatteryWarningTop);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// The remote's battery at the top of the window, in the middle: the level, and a warning in red once it is low, so that
-// the person changes the batteries before the remote is lost. Render thread only.
+// The remote's battery beside the statistics: the level, and a warning in red once it is low, so that the person
+// changes the batteries before the remote is lost. Render thread only.
+
+#include "hud/OverlayPlaces.h"
 
 #include <string>
 
@@ -27,6 +29,8 @@ public:
 
     /// Shows the level (-1: none known, nothing shown); the overlay changes only when the level does.
     void show(int percent);
+    /// Puts the level and the warning under it at the top left of `area` (see OverlayPlaces).
+    void place(const ScreenRect& area);
 
 private:
     int mLowPercent;

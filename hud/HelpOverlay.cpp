@@ -2,9 +2,6 @@
 
 #include "log/EventLog.h"
 
-#include <OgreOverlay.h>
-#include <OgreOverlayContainer.h>
-#include <OgreOverlayManager.h>
 #include <OgreTextAreaOverlayElement.h>
 
 #include <algorithm>
@@ -14,15 +11,6 @@ namespace
 const char* const kHelpOverlayName = "Zelvane/Help";
 /// Above the statistics (500) and under the notices (600).
 const unsigned short kHelpZOrder = 550;
-/// The readouts' fixed lines: 10 to 150 from the top.
-const ScreenRect kReadouts{10, 10, 500, 140};
-const float kTop = kReadouts.bottom() + 2 * kOverlayGap;
-/// The statistics panel's place (its overlay file): 5 from the left, 110 up from the bottom, 260 x 105.
-const float kStatisticsLeft = 5, kStatisticsUp = 110, kStatisticsWidth = 260, kStatisticsHeight = 105;
-const float kMouseHelpStep = 18;
-const float kNoticesHeight = 50; ///< the caption and the notice line with their backings
-const float kHelpCharHeight = 14;
-const float kWidest = 640;
 /// Light blue: apart from the readouts' green and the notices' yellow.
 const Ogre::ColourValue kHelpColour(0.75f, 0.88f, 1.0f, 1.0f);
 
@@ -58,101 +46,29 @@ std::vector<std::string> helpLines(HelpMode mode)
     return lines;
 }
 
-bool ScreenRect::overlaps(const ScreenRect& other) const
+HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp, bool hint)
+    : mMouseHelpText(std::move(mouseHelp)), mHelpText(helpLines(mode)), mLayer(kHelpOverlayName, kHelpZOrder),
+      mHint(hint)
 {
-    return left < other.right() && other.left < right() && top < other.bottom() && other.top < bottom();
-}
-
-OverlayPlaces placeOverlays(float width, float height, int mouseHelpLines, int helpLines)
-{
-    OverlayPlaces places;
-    places.readouts = kReadouts;
-    const float usable = std::max(0.0f, width - 20);
-    places.hint = {10, kTop, std::min(usable, 360.0f), kMouseHelpStep};
-    places.statistics = {kStatisticsLeft, height - kStatisticsUp, kStatisticsWidth, kStatisticsHeight};
-    const float mouseHelpHeight = static_cast<float>(mouseHelpLines) * kMouseHelpStep;
-    places.mouseHelp = {10, places.statistics.top - kOverlayGap - mouseHelpHeight, std::min(usable, 760.0f),
-                        mouseHelpHeight};
-    const float noticesBottom = (mouseHelpLines > 0 ? places.mouseHelp.top : places.statistics.top) - kOverlayGap;
-    places.notices = {10, noticesBottom - kNoticesHeight, usable, kNoticesHeight};
-    const float helpHeight = static_cast<float>(helpLines) * kHelpLineStep + 2 * kOverlayGap;
-    places.help = {10, kTop, std::min(usable, kWidest),
-                   std::min(helpHeight, std::max(0.0f, places.statistics.top - kOverlayGap - kTop))};
-    return places;
-}
-
-HelpOverlay::HelpOverlay(HelpMode mode, std::vector<std::string> mouseHelp)
-    : mMouseHelpText(std::move(mouseHelp)), mHelpText(helpLines(mode)), mManager(&Ogre::OverlayManager::getSingleton())
-{
-    try
-    {
-        mOverlay = mManager->create(kHelpOverlayName);
-        mOverlay->setZOrder(kHelpZOrder);
-        mPanel = static_cast<Ogre::OverlayContainer*>(mManager->createOverlayElement("Panel", "Zelvane/Help/Panel"));
-        mPanel->setMetricsMode(Ogre::GMM_RELATIVE);
-        mPanel->setPosition(0, 0);
-        mPanel->setDimensions(1, 1);
-        mOverlay->add2D(mPanel);
-        mHelpBacking = mManager->createOverlayElement("Panel", "Zelvane/Help/Backing");
-        mHelpBacking->setMetricsMode(Ogre::GMM_PIXELS);
-        mHelpBacking->setMaterialName("Zelvane/StatsPanel");
-        mPanel->addChild(static_cast<Ogre::OverlayContainer*>(mHelpBacking));
-        mHintLine = makeText("Zelvane/Help/Hint", kHelpHint, kHelpCharHeight);
-        for (std::size_t i = 0; i < mMouseHelpText.size(); ++i)
-            mMouseHelp.push_back(makeText("Zelvane/Help/Mouse" + std::to_string(i), mMouseHelpText[i], 16));
-        for (std::size_t i = 0; i < mHelpText.size(); ++i)
-            mHelp.push_back(makeText("Zelvane/Help/Line" + std::to_string(i), mHelpText[i], kHelpCharHeight));
-        mOverlay->show();
-        apply();
-    }
-    catch (...)
-    {
-        destroy();
-        throw;
-    }
-}
-
-HelpOverlay::~HelpOverlay()
-{
-    destroy();
-}
-
-void HelpOverlay::destroy()
-{
-    if (!Ogre::OverlayManager::getSingletonPtr())
-        return;
-    std::vector<Ogre::OverlayElement*> elements = mHelp;
-    elements.insert(elements.end(), mMouseHelp.begin(), mMouseHelp.end());
-    elements.push_back(mHintLine);
-    elements.push_back(mHelpBacking);
-    for (Ogre::OverlayElement* element : elements)
-        if (element)
-        {
-            if (mPanel)
-                mPanel->removeChild(element->getName());
-            mManager->destroyOverlayElement(element);
-        }
-    mHelp.clear();
-    mMouseHelp.clear();
-    mHintLine = mHelpBacking = nullptr;
-    if (mOverlay)
-        mManager->destroy(mOverlay);
-    mOverlay = nullptr;
-    if (mPanel)
-        mManager->destroyOverlayElement(mPanel);
-    mPanel = nullptr;
+    mHelpBacking = mLayer.addBacking("Zelvane/Help/Backing");
+    mHintLine = makeText("Zelvane/Help/Hint", kHelpHint, kHelpCharHeight);
+    for (std::size_t i = 0; i < mMouseHelpText.size(); ++i)
+        mMouseHelp.push_back(
+            makeText("Zelvane/Help/Mouse" + std::to_string(i), mMouseHelpText[i], kMouseHelpCharHeight));
+    for (std::size_t i = 0; i < mHelpText.size(); ++i)
+        mHelp.push_back(makeText("Zelvane/Help/Line" + std::to_string(i), mHelpText[i], kHelpCharHeight));
+    mMouseHelpLines.assign(mMouseHelp.size(), 1);
+    mHelpLines.assign(mHelp.size(), 1);
+    apply();
+    if (mHint)
+        logEvent("help hint shown");
 }
 
 Ogre::OverlayElement* HelpOverlay::makeText(const std::string& name, const std::string& caption, float charHeight)
 {
-    auto* text = static_cast<Ogre::TextAreaOverlayElement*>(mManager->createOverlayElement("TextArea", name));
-    text->setMetricsMode(Ogre::GMM_PIXELS);
-    text->setFontName("MyFont");
-    text->setCharHeight(charHeight);
-    text->setColour(kHelpColour);
+    Ogre::TextAreaOverlayElement* text = mLayer.addText(name, charHeight, kHelpColour);
     text->setCaption(caption);
-    text->setDimensions(kWidest, charHeight);
-    mPanel->addChild(text);
+    text->setDimensions(kHelpWidest, charHeight);
     return text;
 }
 
@@ -166,30 +82,38 @@ void HelpOverlay::toggle()
 
 void HelpOverlay::place(float width, float height)
 {
-    mWidth = width;
-    mHeight = height;
+    // Each element shows its line wrapped to the room it has; the places follow from the lines shown.
+    const std::size_t mouseColumns = columnsFor(overlayColumnWidth(width), kMouseHelpCharHeight);
+    int mouseLines = 0;
+    for (std::size_t i = 0; i < mMouseHelp.size(); ++i)
+    {
+        mMouseHelp[i]->setCaption(wrapLines(mMouseHelpText[i], mouseColumns, mMouseHelpLines[i]));
+        mouseLines += mMouseHelpLines[i];
+    }
+    const std::size_t helpColumns = columnsFor(helpWidth(width) - kOverlayGap, kHelpCharHeight);
+    int lines = 0;
+    for (std::size_t i = 0; i < mHelp.size(); ++i)
+    {
+        mHelp[i]->setCaption(wrapLines(mHelpText[i], helpColumns, mHelpLines[i]));
+        lines += mHelpLines[i];
+    }
+    mPlaces = placeOverlays(width, height, mouseLines, lines);
     apply();
-}
-
-float HelpOverlay::noticesAboveBottom(float height) const
-{
-    const OverlayPlaces places = placeOverlays(mWidth, height, static_cast<int>(mMouseHelp.size()), 0);
-    return height - places.notices.bottom();
 }
 
 void HelpOverlay::apply()
 {
-    const OverlayPlaces places =
-        placeOverlays(mWidth, mHeight, static_cast<int>(mMouseHelp.size()), static_cast<int>(mHelp.size()));
+    const OverlayPlaces& places = mPlaces;
     mHintLine->setPosition(places.hint.left, places.hint.top);
     if (mHint && !mShown)
         mHintLine->show();
     else
         mHintLine->hide();
+    float top = places.mouseHelp.top;
     for (std::size_t i = 0; i < mMouseHelp.size(); ++i)
     {
-        mMouseHelp[i]->setPosition(places.mouseHelp.left,
-                                   places.mouseHelp.top + static_cast<float>(i) * kMouseHelpStep);
+        mMouseHelp[i]->setPosition(places.mouseHelp.left, top);
+        top += static_cast<float>(mMouseHelpLines[i]) * kMouseHelpCharHeight;
         if (mShown)
             mMouseHelp[i]->hide();
         else
@@ -197,12 +121,13 @@ void HelpOverlay::apply()
     }
     mHelpBacking->setPosition(places.help.left - kOverlayGap, places.help.top);
     mHelpBacking->setDimensions(places.help.width, places.help.height);
-    const int fits = static_cast<int>((places.help.height - kOverlayGap) / kHelpLineStep);
+    top = places.help.top + kOverlayGap;
     for (std::size_t i = 0; i < mHelp.size(); ++i)
     {
-        mHelp[i]->setPosition(places.help.left, places.help.top + kOverlayGap + static_cast<float>(i) * kHelpLineStep);
+        mHelp[i]->setPosition(places.help.left, top);
+        top += static_cast<float>(mHelpLines[i]) * kHelpCharHeight;
         // A window too low for every line shows those that fit, never lines over the statistics.
-        if (mShown && static_cast<int>(i) < fits)
+        if (mShown && top <= places.help.bottom())
             mHelp[i]->show();
         else
             mHelp[i]->hide();

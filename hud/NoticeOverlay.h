@@ -5,14 +5,14 @@
 // stays while it holds (the demonstration). Each one shown is also written to the engine's log, for the person who
 // reads it later and for the tests. Render thread only.
 
+#include "hud/OverlayLayer.h"
+#include "hud/OverlayPlaces.h"
+
 #include <string>
 
 namespace Ogre
 {
-class Overlay;
-class OverlayContainer;
 class OverlayElement;
-class OverlayManager;
 } // namespace Ogre
 
 /// How opaque a notice is `age` seconds after it appeared: fully for kNoticeShownSeconds, then fading out over
@@ -24,15 +24,13 @@ constexpr double kNoticeShownSeconds = 4;
 /// Seconds it then takes to fade out.
 constexpr double kNoticeFadeSeconds = 1;
 
-/// The notice overlay: one caption line above one notice line, centred at the bottom of the window.
+/// The notice overlay: a caption above a notice, each wrapped to the room given, centred in it at its bottom.
 class NoticeOverlay
 {
 public:
     /// Creates the overlay "Zelvane/Notices" above the other overlays, empty. Needs the engine's overlay system and
     /// the font "MyFont"; raises the engine's exception otherwise.
     NoticeOverlay();
-    /// Destroys the overlay and its elements (while the overlay system still exists).
-    ~NoticeOverlay();
     NoticeOverlay(const NoticeOverlay&) = delete;
     NoticeOverlay& operator=(const NoticeOverlay&) = delete;
 
@@ -43,8 +41,8 @@ public:
     void setCaption(const std::string& text);
     /// The frame's seconds: notices age and fade.
     void advance(double seconds);
-    /// Puts the lines' lower edge `pixels` up from the window's bottom edge, clear of what lies under them.
-    void placeAbove(float pixels);
+    /// Keeps the lines inside `area` (see OverlayPlaces): wrapped to its width, centred in it, at its bottom.
+    void place(const ScreenRect& area);
     /// Hides both lines while something else takes their place (the help), or shows them again.
     void setHidden(bool hidden);
 
@@ -56,26 +54,27 @@ public:
     float noticeOpacity() const;
 
 private:
-    /// A line of text on a translucent backing that fits the text.
+    /// Text on a translucent backing that fits the text.
     struct Line
     {
         Ogre::OverlayElement* backing = nullptr;
         Ogre::OverlayElement* text = nullptr;
-        void set(const std::string& caption) const;
+        int lines = 0; ///< lines shown, once wrapped (0: empty)
+        float width = 0;
+        void set(const std::string& caption, std::size_t columns);
     };
 
-    Line makeLine(const std::string& name, float top);
+    Line makeLine(const std::string& name);
     void applyNotice();
-    /// Takes the overlay and its elements down, as far as they were made.
-    void destroy();
+    /// Sets both lines' texts again (wrapped anew) and puts them in place.
+    void layOut();
 
-    Ogre::OverlayManager* mManager = nullptr;
-    Ogre::Overlay* mOverlay = nullptr;
-    Ogre::OverlayContainer* mPanel = nullptr;
+    OverlayLayer mLayer;
     Line mCaptionLine;
     Line mNoticeLine;
     std::string mNotice;
     std::string mCaption;
     double mNoticeAge = 0;
+    ScreenRect mArea{10, 300, 600, 100};
     bool mLaidOut = false; ///< captions set before the viewport had a size are set again once it has one
 };

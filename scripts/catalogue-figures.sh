@@ -46,7 +46,7 @@ for n in "${sizes[@]}"; do
     tools/kb/make_catalogue.py --entries "$n" --out "$folder" --run-dir "$run_dir"
     for ((r = 1; r <= runs; r++)); do
         rm -f "$folder/Ogre.log"
-        (cd "$folder" && ZELVANE_REMOTE=mouse ZELVANE_FRAME_STATS=1 ZELVANE_VSYNC=0 exec "$run_dir/zelvane" >/dev/null 2>&1) &
+        (cd "$folder" && ZELVANE_REMOTE=mouse ZELVANE_FRAME_STATS=1 ZELVANE_VSYNC=0 ZELVANE_MAX_FPS=0 exec "$run_dir/zelvane" >/dev/null 2>&1) &
         app=$!
         # The GUI's first geometry lines come with the first frame.
         while kill -0 "$app" 2>/dev/null && ! grep -q "Zelvane: gui Add at" "$folder/Ogre.log" 2>/dev/null; do

@@ -12,12 +12,8 @@ ZelvaneFrameListener::ZelvaneFrameListener(Ogre::RenderWindow* window, Ogre::Sce
                                            OgreOde::StepHandler* stepHandler, RoomFrameSetup setup)
     : ExampleFrameListener(window, camera), mGuiWindowResized(setup.windowResized)
 {
-    // The mouse as the remote: its buttons, wheel and motion go to the hand, so it no longer flies the camera.
-    if (setup.mouseHand && mMouse)
-    {
-        mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
-        setMouseLook(false);
-    }
+    if (setup.mouseHand)
+        readMouseForTheHand();
     mRoom = std::make_unique<RoomFrame>(sceneManager, camera, world, stepHandler, std::move(setup),
                                         static_cast<int>(mWindow->getWidth()), static_cast<int>(mWindow->getHeight()),
                                         [this] { updateStatistics(); });
@@ -73,6 +69,7 @@ bool ZelvaneFrameListener::frameEnded(const Ogre::FrameEvent& evt)
         mouse = mMouseReader->read(*mMouse, *mKeyboard);
         input.mouse = &mouse;
     }
+    input.inputActive = inputActive() || !mouse.edges.empty() || mouse.wheelSteps != 0;
     return mRoom->frameEnded(input).goOn;
 }
 
@@ -109,4 +106,34 @@ void ZelvaneFrameListener::windowResized(Ogre::RenderWindow* rw)
     ExampleFrameListener::windowResized(rw);
     if (mGuiWindowResized && rw)
         mGuiWindowResized(rw->getWidth(), rw->getHeight());
+}
+
+bool ZelvaneFrameListener::inputActive() const
+{
+    if (mMouse)
+    {
+        const OIS::MouseState& state = mMouse->getMouseState();
+        if (state.X.rel != 0 || state.Y.rel != 0 || state.Z.rel != 0 || state.buttons != 0)
+            return true;
+    }
+    if (mKeyboard)
+        for (int key = OIS::KC_ESCAPE; key <= OIS::KC_MEDIASELECT; ++key)
+            if (mKeyboard->isKeyDown(static_cast<OIS::KeyCode>(key)))
+                return true;
+    return false;
+}
+
+void ZelvaneFrameListener::useMouseHand(std::shared_ptr<MouseRemote> hand)
+{
+    readMouseForTheHand();
+    mRoom->useMouseHand(std::move(hand));
+}
+
+void ZelvaneFrameListener::readMouseForTheHand()
+{
+    // The mouse as the remote: its buttons, wheel and motion go to the hand, so it no longer flies the camera.
+    if (!mMouse || mMouseReader)
+        return;
+    mMouseReader = std::make_unique<MouseHandReader>(*mMouse);
+    setMouseLook(false);
 }

@@ -40,11 +40,18 @@ public:
 
     /// False when the person cancelled the question at start-up: the program ends before its first frame.
     bool remoteConnected() const { return mRoom->remoteConnected(); }
+    /// The mouse becomes the remote mid-session (see RoomFrame::useMouseHand): its buttons, wheel and motion go to
+    /// `hand` from now on.
+    void useMouseHand(std::shared_ptr<MouseRemote> hand);
     /// The room's frame: the remote's pipeline, the hand, what the contact answer needs.
     RoomFrame& room() { return *mRoom; }
     const RoomFrame& room() const { return *mRoom; }
 
 private:
+    /// Gives the mouse's events to the mouse hand's reader (made once).
+    void readMouseForTheHand();
+    /// A key or a mouse button is down, or the mouse moved, this frame.
+    bool inputActive() const;
     /// The event with this session's frame time in place of the measured one.
     Ogre::FrameEvent sessionFrame(const Ogre::FrameEvent& evt) const;
 

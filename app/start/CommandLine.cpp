@@ -79,8 +79,11 @@ Environment:
   ZELVANE_PACE        1: with ZELVANE_FRAME_TIME, frames wait for the wall clock, so the
                       session plays in real time; 0: never; unset: only --demo without
                       ZELVANE_END_AT
-  ZELVANE_VSYNC       0: frames come as fast as they can be drawn; unset or 1: they wait
-                      for the screen's refresh where the driver offers it
+  ZELVANE_VSYNC       0: frames do not wait for the screen's refresh; unset or 1: they
+                      wait for it where the driver offers it
+  ZELVANE_MAX_FPS     N: without ZELVANE_FRAME_TIME, at most N frames a second (default
+                      60, which keeps an idle room light where the screen's refresh is
+                      not waited for); 0: as many as can be drawn
   XDG_DATA_HOME       the user folder is $XDG_DATA_HOME/zelvane (default ~/.local/share)
   XDG_CONFIG_HOME     the settings file is $XDG_CONFIG_HOME/zelvane/zelvane.conf
                       (default ~/.config)

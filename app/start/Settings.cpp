@@ -1,6 +1,7 @@
 #include "app/start/Settings.h"
 
 #include "app/data/DataFolder.h"
+#include "app/start/HelpSeen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,18 @@ bool parseVerticalSync(const char* value)
                                 " is not understood; give 1 to wait for the screen's refresh, or 0 not to");
 }
 
+double parseMaxFramesPerSecond(const char* value)
+{
+    if (value == nullptr || *value == '\0')
+        return 60;
+    char* end = nullptr;
+    const double rate = std::strtod(value, &end);
+    if (end == value || *end != '\0' || !std::isfinite(rate) || rate < 0)
+        throw std::invalid_argument(std::string("ZELVANE_MAX_FPS=") + value +
+                                    " is not understood; give the most frames a second, such as 120, or 0 for no cap");
+    return rate;
+}
+
 std::filesystem::path userFolderFromEnvironment(const EnvironmentLookup& environment)
 {
     return userDataFolder(valueOrNull(environment("XDG_DATA_HOME")), valueOrNull(environment("HOME")));
@@ -98,6 +111,7 @@ Settings readSettings(const CommandLine& commandLine, const EnvironmentLookup& e
     const std::optional<std::string> stats = environment("ZELVANE_FRAME_STATS");
     settings.frameStats = stats && !stats->empty();
     settings.verticalSync = parseVerticalSync(valueOrNull(environment("ZELVANE_VSYNC")));
+    settings.maxFramesPerSecond = parseMaxFramesPerSecond(valueOrNull(environment("ZELVANE_MAX_FPS")));
     settings.userFolder = userFolderFromEnvironment(environment);
     // Before the program moves to its run folder: the name means what it meant where the person typed it.
     if (!commandLine.room.empty())
@@ -109,6 +123,7 @@ Settings readSettings(const CommandLine& commandLine, const EnvironmentLookup& e
         settings.roomFile = (settings.userFolder / kKeptRoomFile).string();
     }
     settings.homeFolder = environment("HOME").value_or("");
+    settings.helpHint = settings.demo || !helpSeenBefore(settings.userFolder);
     settings.desk = readDeskSettings(deskSettingsFile(environment("XDG_CONFIG_HOME"), environment("HOME")),
                                      commandLine.deskOptions);
     return settings;

@@ -43,6 +43,9 @@ struct Settings
     /// Frames wait for the screen's refresh where the driver offers it; ZELVANE_VSYNC=0 switches it off (for the
     /// figures, which measure how fast frames can come).
     bool verticalSync = true;
+    /// ZELVANE_MAX_FPS: on the wall clock (no ZELVANE_FRAME_TIME), the most frames a second, so that an idle room
+    /// keeps no core busy where the driver does not wait for the screen's refresh; 0: no cap.
+    double maxFramesPerSecond = 60;
     /// --room: the room file, made absolute against the folder the program started in; --keep-room: the user
     /// folder's; empty: the room starts empty and is not kept.
     std::string roomFile;
@@ -52,6 +55,9 @@ struct Settings
     std::filesystem::path homeFolder;
     /// The desk: the settings file, then --bar, --screen and --rumble.
     DeskSettings desk;
+    /// The hint to the help shows at the start until the help has been opened in any session (the user folder keeps
+    /// that); the demonstration always shows it and keeps nothing, whatever the user did before.
+    bool helpHint = true;
 };
 
 /// Reads the settings of a run that is to start. A bad value throws std::invalid_argument with a message for people
@@ -72,6 +78,9 @@ std::filesystem::path userFolderFromEnvironment(const EnvironmentLookup& environ
 double parseFrameTime(const char* value);
 /// ZELVANE_END_AT's value (null or empty: unset, 0); anything but a positive number throws std::invalid_argument.
 double parseEndAt(const char* value);
+/// ZELVANE_MAX_FPS's value: a number of frames a second, 0 for no cap, null or empty 60; anything else throws
+/// std::invalid_argument.
+double parseMaxFramesPerSecond(const char* value);
 /// ZELVANE_VSYNC's value: "1" true, "0" false, null or empty true; anything else throws std::invalid_argument.
 bool parseVerticalSync(const char* value);
 /// ZELVANE_PACE's value: "1" true, "0" false, null or empty `byDefault`; anything else throws std::invalid_argument.

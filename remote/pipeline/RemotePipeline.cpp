@@ -30,6 +30,12 @@ bool RemotePipeline::connectRemote(int windowWidth, int windowHeight)
     {
         if (!mAskRetry || !mAskRetry())
             return false;
+        if (mRemakeRemote)
+        {
+            mRemakeRemote = false;
+            mRemote.reset();
+            installRemote();
+        }
     }
     mRemote->showLeds(kConnectedLeds);
     mRemote->selectReportType(ReportType::IN_BUTTONS_ACCEL_IR, false);

@@ -66,6 +66,9 @@ public:
     /// with IR, and the tracker set for a 4:3 box scaled to (width - 1, height - 1) of the window (rescaled
     /// whenever the window's size changes).
     bool connectRemote(int windowWidth, int windowHeight);
+    /// The remote factory now makes another kind of remote (the person chose the mouse in the question): the next
+    /// try of connectRemote makes a new remote first.
+    void remoteKindChanged() { mRemakeRemote = true; }
     /// The desk's bar position and screen box, used from the next connection or frame on (default: above, 4:3).
     void setPointerBox(const PointerBox& box) { mPointerBox = box; }
 
@@ -142,6 +145,7 @@ private:
     PointerBox mPointerBox;
     ButtonFlags mButtons;
     std::atomic<bool> mRemoteLost{false};
+    bool mRemakeRemote = false;
 
     int mWindowWidth = 0;
     int mWindowHeight = 0;

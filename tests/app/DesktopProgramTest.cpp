@@ -1,7 +1,8 @@
 // The whole program as a person without a remote meets it on a desktop, under a private Xvfb, driven with xdotool:
-// the question's way on with the mouse, the mouse in a resized window, F12, the room kept from the menu, and a bad
-// settings file shown in a box.
+// the question's way on with the mouse (at start and after a loss), the mouse in a resized window, F12, the room kept
+// from the menu, and a bad settings file shown in a box.
 #include "tests/session/ProgramSession.h"
+#include "tests/session/TraceScript.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,11 @@ namespace
 const char* const kWindowTitle = "OGRE Render Window";
 const char* const kRetryTitle = "Error!";
 
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    int centreX() const { return x + w / 2; }
-    int centreY() const { return y + h / 2; }
-};
-
 class DesktopProgramTest : public ProgramSession
 {
 protected:
     DesktopProgramTest() : ProgramSession("zelvane-desktop") {}
 
-    void xdotool(const std::string& args)
-    {
-        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
     void clickAt(unsigned long target, int px, int py)
     {
         xdotool("mousemove --sync --window " + std::to_string(target) + " " + std::to_string(px) + " " +
@@ -48,17 +37,6 @@ protected:
         const std::string command = "DISPLAY=" + x.display() + " xprop -id " + std::to_string(target) + " " + property +
                                     " > '" + out.string() + "'";
         return std::system(command.c_str()) == 0 ? readTextFile(out) : "";
-    }
-
-    /// The last rectangle the log gives for a GUI element ("gui Add", "gui item NAME").
-    Rect guiRect(const std::string& element)
-    {
-        const std::regex line("Zelvane: " + element + " at (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
-        Rect rect;
-        const std::string text = log();
-        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-            rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
-        return rect;
     }
 
     /// Two clicks of the left button, the item and Add, with the mouse as the remote: the object is added.
@@ -139,6 +117,28 @@ TEST_F(DesktopProgramTest, UseTheMouseInTheQuestionCarriesOnWithTheMouse)
     addFromInventory(window, "chair");
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
     EXPECT_NE(app->standardError().find("Start Zelvane with --mouse"), std::string::npos) << app->standardError();
+}
+
+// A remote lost in the middle of a session: the question offers the mouse too, and the session goes on with it.
+TEST_F(DesktopProgramTest, UseTheMouseAfterALossCarriesOnWithTheMouse)
+{
+    trace::TraceScript().hold(0.5).gone().write((work / "lost.trace").string());
+    auto app = start({"ZELVANE_REMOTE=replay:lost.trace", "ZELVANE_FRAME_TIME=0.0166667"});
+    const unsigned long window = x.waitForWindow(kWindowTitle, 30);
+    ASSERT_NE(window, 0u) << app->standardError();
+    ASSERT_TRUE(waitForLog("Zelvane: remote lost", 60)) << app->standardError();
+    const unsigned long box = x.waitForWindow(kRetryTitle, 30);
+    ASSERT_NE(box, 0u) << app->standardError();
+    int px = 0, py = 0;
+    ASSERT_TRUE(waitUntil(10, [&] { return boxButton(box, 1, 3, px, py); }))
+        << "three buttons: Retry, Use the Mouse, Cancel";
+    clickAt(box, px, py);
+    ASSERT_TRUE(waitForLog("Zelvane: the mouse is the remote", 30)) << log();
+    ASSERT_TRUE(waitForLog("Zelvane: remote connected", 30, 2)) << log();
+    x.focus(window);
+    addFromInventory(window, "chair");
+    EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+    EXPECT_EQ(occurrences(log(), "Zelvane: remote lost"), 1) << log();
 }
 
 // The mouse's aim follows the window: grown nearly to the screen (as maximised) and shrunk, two clicks still add.

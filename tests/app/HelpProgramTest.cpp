@@ -1,6 +1,6 @@
 // Help and the view by keys, as a person meets them with the mouse as the remote under a private Xvfb: the hint from
-// the start, F1 and ? showing and hiding the keys and buttons, Home bringing the room and the newest object back into
-// view after flight has lost them.
+// the start until the help was first opened in any session, F1 and ? showing and hiding the keys and buttons, Home
+// bringing the room and the newest object back into view after flight has lost them.
 #include "tests/session/ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,6 @@ class HelpProgramTest : public ProgramSession
 {
 protected:
     HelpProgramTest() : ProgramSession("zelvane-help") {}
-
-    /// Types keys as a person does, with Shift where a character needs it.
-    void xdotool(const std::string& args)
-    {
-        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
 };
 } // namespace
 
@@ -44,4 +37,31 @@ TEST_F(HelpProgramTest, F1AndQuestionMarkShowAndHideTheHelpAndHomeBringsTheViewB
     ASSERT_TRUE(waitForLog("Zelvane: view home: the room", 30)) << log();
     EXPECT_EQ(quit(*app, window), 0) << app->standardError();
     EXPECT_EQ(occurrences(log(), "Zelvane: help hidden"), 1);
+}
+
+// The hint shows at every start until the help has been opened once; after that the user folder keeps it away.
+TEST_F(HelpProgramTest, TheHintShowsUntilTheHelpWasFirstOpened)
+{
+    const std::string user = "XDG_DATA_HOME=" + (work / "data").string();
+    struct Session
+    {
+        bool hint, openHelp;
+    };
+    for (const Session session : {Session{true, false}, Session{true, true}, Session{false, false}})
+    {
+        SCOPED_TRACE(session.openHelp ? "opening the help" : session.hint ? "first start" : "after the help");
+        std::filesystem::remove(work / "Ogre.log");
+        auto app = start({"ZELVANE_REMOTE=mouse", "ZELVANE_FRAME_TIME=0.016", user});
+        const unsigned long window = x.waitForWindow(kHelpProgramWindowTitle, 30);
+        ASSERT_NE(window, 0u) << app->standardError();
+        ASSERT_TRUE(waitForLog("Zelvane: gui Add at", 60)) << app->standardError();
+        if (session.openHelp)
+        {
+            x.focus(window);
+            x.tap("F1");
+            ASSERT_TRUE(waitForLog("Zelvane: help shown", 30)) << log();
+        }
+        EXPECT_EQ(quit(*app, window), 0) << app->standardError();
+        EXPECT_EQ(occurrences(log(), "Zelvane: help hint shown") > 0, session.hint) << log();
+    }
 }

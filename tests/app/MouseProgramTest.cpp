@@ -22,13 +22,6 @@ namespace
 const char* const kWindowTitle = "OGRE Render Window";
 const char* const kFrameTime = "0.0166667";
 
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    int centreX() const { return x + w / 2; }
-    int centreY() const { return y + h / 2; }
-};
-
 struct Position
 {
     double x = 0, y = 0, z = 0;
@@ -84,26 +77,10 @@ protected:
         return t;
     }
 
-    void xdotool(const std::string& args)
-    {
-        const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
     void moveTo(int px, int py)
     {
         xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(px) + " " +
                 std::to_string(py));
-    }
-
-    /// The last rectangle the log gives for a GUI element ("gui Add", "gui item NAME").
-    Rect guiRect(const std::string& element)
-    {
-        const std::regex line("Zelvane: " + element + " at (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
-        Rect rect;
-        const std::string text = log();
-        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-            rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
-        return rect;
     }
 
     /// The exit positions of the room's objects.

@@ -304,15 +304,15 @@ TEST_F(WholeProgramTest, BatteryLevelsOfAReplayedTraceReachTheLog)
     auto app = start({"ZELVANE_REMOTE=replay:battery.trace", "ZELVANE_FRAME_TIME=0.016", "ZELVANE_END_AT=1.2",
                       "ZELVANE_SCREENSHOTS=0.6=charged.png,1.1=low.png"});
     EXPECT_EQ(app->wait(60), 0) << app->standardError();
-    // On screen, top middle: the level, and once it is low a warning in red.
+    // On screen, beside the statistics at the bottom: the level, and once it is low a warning in red under it.
     Rgb charged, lowShot;
     ASSERT_TRUE(readImage((work / "charged.png").string(), charged));
     ASSERT_TRUE(readImage((work / "low.png").string(), lowShot));
     const auto isRed = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
-    EXPECT_GT(charged.count(440, 0, 600, 32, isGreen), 20) << "the level";
-    EXPECT_EQ(charged.count(300, 30, 760, 60, isRed), 0) << "no warning while charged";
-    EXPECT_GT(lowShot.count(440, 0, 600, 32, isGreen), 20);
-    EXPECT_GT(lowShot.count(300, 30, 760, 60, isRed), 50) << "the warning";
+    EXPECT_GT(charged.count(266, 655, 400, 680, isGreen), 20) << "the level";
+    EXPECT_EQ(charged.count(266, 680, 700, 710, isRed), 0) << "no warning while charged";
+    EXPECT_GT(lowShot.count(266, 655, 400, 680, isGreen), 20);
+    EXPECT_GT(lowShot.count(266, 680, 700, 710, isRed), 50) << "the warning";
     const std::string logText = log();
     const std::size_t first = logText.find("Zelvane: remote battery 64%");
     const std::size_t low = logText.find("Zelvane: remote battery 10%");

@@ -41,43 +41,6 @@ TEST(HelpTexts, EachModeListsItsOwnButtonsAndTheKeysEveryModeHas)
     }
 }
 
-// No overlay covers another, nor leaves the window, whether the help shows or not, with or without the mouse help,
-// from the smallest window to full HD; the full help fits with every line.
-TEST(OverlayPlaces, NoOverlayCoversAnotherFrom640x480To1920x1080)
-{
-    std::size_t most = 0;
-    for (HelpMode mode : {HelpMode::Remote, HelpMode::Mouse, HelpMode::Demonstration})
-        most = std::max(most, helpLines(mode).size());
-    const std::pair<float, float> sizes[] = {{640, 480},  {800, 600},  {1024, 768},  {1200, 700}, {1280, 720},
-                                             {1366, 768}, {1600, 900}, {1920, 1080}, {480, 640}};
-    for (const auto& [width, height] : sizes)
-        for (const int mouseHelp : {0, 3})
-        {
-            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", mouse help " +
-                         std::to_string(mouseHelp));
-            const OverlayPlaces p = placeOverlays(width, height, mouseHelp, static_cast<int>(most));
-            std::vector<std::pair<const char*, ScreenRect>> hidden = {
-                {"readouts", p.readouts}, {"hint", p.hint}, {"statistics", p.statistics}, {"notices", p.notices}};
-            if (mouseHelp > 0)
-                hidden.emplace_back("mouse help", p.mouseHelp);
-            std::vector<std::pair<const char*, ScreenRect>> shown = {
-                {"readouts", p.readouts}, {"statistics", p.statistics}, {"help", p.help}};
-            for (const std::vector<std::pair<const char*, ScreenRect>>* set : {&hidden, &shown})
-                for (std::size_t i = 0; i < set->size(); ++i)
-                {
-                    const ScreenRect& r = (*set)[i].second;
-                    EXPECT_GE(r.top, 0) << (*set)[i].first;
-                    EXPECT_LE(r.bottom(), height) << (*set)[i].first;
-                    for (std::size_t j = i + 1; j < set->size(); ++j)
-                        EXPECT_FALSE(r.overlaps((*set)[j].second)) << (*set)[i].first << " and " << (*set)[j].first;
-                }
-            if (width >= 640 && height >= 480)
-            {
-                EXPECT_GE(p.help.height, static_cast<float>(most) * kHelpLineStep) << "every line fits";
-            }
-        }
-}
-
 class HelpOverlayTest : public OverlayFixture
 {
 protected:

@@ -3,6 +3,7 @@
 // Where the inventory's pieces are on the screen, as the program's "gui" log lines give them: for tests that point
 // a replayed remote at an item or at Add.
 
+#include "tests/session/Rect.h"
 #include "tests/session/TraceScript.h"
 
 #include <cstdio>
@@ -11,14 +12,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-/// A window's rectangle in window pixels.
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    double centreX() const { return x + w / 2.0; }
-    double centreY() const { return y + h / 2.0; }
-};
 
 /// The Add button and the listed items, from the first block of "gui" lines of an engine log.
 struct GuiGeometry

@@ -1,7 +1,9 @@
 #include "tests/session/ProgramSession.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -46,6 +48,8 @@ void ProgramSession::TearDown()
 std::unique_ptr<ChildProcess> ProgramSession::start(std::vector<std::string> env, std::vector<std::string> args,
                                                     const fs::path& dir) const
 {
+    // A user folder of the test's own (a test may name another): nothing a user did before changes the session.
+    env.insert(env.begin(), "XDG_DATA_HOME=" + (work / "user-data").string());
     env.push_back("DISPLAY=" + x.display());
     if (fixedWindowSize)
         args.insert(args.begin(), "--window=1024x768");
@@ -83,4 +87,20 @@ int ProgramSession::quit(ChildProcess& app, unsigned long window)
                   return (status = app.wait(1)) != -1;
               });
     return status;
+}
+
+void ProgramSession::xdotool(const std::string& args) const
+{
+    const std::string command = "DISPLAY=" + x.display() + " xdotool " + args;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+Rect ProgramSession::guiRect(const std::string& element) const
+{
+    const std::regex line("Zelvane: " + element + " at (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
+    Rect rect;
+    const std::string text = log();
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+        rect = {std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+    return rect;
 }

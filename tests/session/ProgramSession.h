@@ -3,6 +3,7 @@
 // The kit of a whole-program test: a private Xvfb, a run folder of the test's own, the program started there with
 // the display, its engine log read and waited on, screenshots on Print Screen, and its end.
 
+#include "tests/session/Rect.h"
 #include "tests/session/XSession.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Starts the built program in `dir` (default: the test's run folder) on the private display; `env` as for
-    /// ChildProcess.
+    /// Starts the built program in `dir` (default: the test's run folder) on the private display, its user folder in
+    /// the run folder's "user-data" unless `env` names an XDG_DATA_HOME; `env` as for ChildProcess.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> env, std::vector<std::string> args = {},
                                         const std::filesystem::path& dir = {}) const;
     /// The engine log of `dir` (default: the test's run folder).
@@ -43,6 +44,10 @@ protected:
     bool screenshot(int n, Rgb& image);
     /// Focuses the window and taps Escape until the program ends; its exit status (-1 when it did not end in time).
     int quit(ChildProcess& app, unsigned long window);
+    /// Runs xdotool with `args` on the private display, as a person's keys and mouse; the test fails when it fails.
+    void xdotool(const std::string& args) const;
+    /// The last rectangle the log gives for a GUI element ("gui Add", "gui item NAME"); empty when none.
+    Rect guiRect(const std::string& element) const;
 
     XSession x;
     std::filesystem::path work;

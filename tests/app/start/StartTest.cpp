@@ -174,6 +174,7 @@ TEST(Settings, AreReadFromTheEnvironmentOnce)
                                                           {"ZELVANE_END_AT", "12.5"},
                                                           {"ZELVANE_SCREENSHOTS", "1=a.png,0.5=b.png"},
                                                           {"ZELVANE_FRAME_STATS", "1"},
+                                                          {"ZELVANE_MAX_FPS", "144"},
                                                           {"HOME", "/home/ann"}}));
     EXPECT_FALSE(settings.demo);
     EXPECT_EQ(settings.remote.kind, RemoteSelection::Kind::Replay);
@@ -185,6 +186,7 @@ TEST(Settings, AreReadFromTheEnvironmentOnce)
     EXPECT_EQ(shots.advance(0.5), std::vector<std::string>{"b.png"});
     EXPECT_EQ(shots.advance(0.5), std::vector<std::string>{"a.png"});
     EXPECT_TRUE(settings.frameStats);
+    EXPECT_EQ(settings.maxFramesPerSecond, 144);
     EXPECT_EQ(settings.userFolder, fs::path("/home/ann/.local/share/zelvane"));
 
     // Nothing set: the real remote in real time, no end, no screenshots, no figures, no user folder.
@@ -194,7 +196,10 @@ TEST(Settings, AreReadFromTheEnvironmentOnce)
     EXPECT_EQ(none.endAt, 0.0);
     EXPECT_TRUE(none.screenshots.empty());
     EXPECT_FALSE(none.frameStats);
+    EXPECT_EQ(none.maxFramesPerSecond, 60);
     EXPECT_TRUE(none.userFolder.empty());
+    EXPECT_EQ(readSettings(parseCommandLine({}), environmentOf({{"ZELVANE_MAX_FPS", "0"}})).maxFramesPerSecond, 0)
+        << "no cap";
 
     // The demonstration sets the remote and the frame time itself: what the environment says of them is not read.
     const Settings demo = readSettings(parseCommandLine({"--demo"}),
@@ -276,6 +281,9 @@ TEST(Settings, ABadValueIsAnErrorThatNamesTheVariable)
         {"ZELVANE_PACE", "yes"},
         {"ZELVANE_PACE", "2"},
         {"ZELVANE_PACE", " 1"},
+        {"ZELVANE_MAX_FPS", "-1"},
+        {"ZELVANE_MAX_FPS", "60fps"},
+        {"ZELVANE_MAX_FPS", "inf"},
     };
     for (const auto& [name, value] : cases)
     {
