@@ -220,11 +220,12 @@ bool ExampleFrameListener::processKeyboard(const Ogre::FrameEvent&)
         takeScreenshot();
         mToggleDelay = 0.5f;
     }
-    if (mKeyboard->isKeyDown(OIS::KC_F11) && mToggleDelay <= 0 && mToggleFullscreen)
-    {
+    // F11 acts when it goes down, not while it is held: the repeat delay counts frame time, which a session on a
+    // fixed frame time runs through faster than a key is tapped, and a second toggle would undo the first.
+    const bool f11Down = mKeyboard->isKeyDown(OIS::KC_F11);
+    if (f11Down && !mF11WasDown && mToggleFullscreen)
         mToggleFullscreen();
-        mToggleDelay = 0.5f;
-    }
+    mF11WasDown = f11Down;
     if (mKeyboard->isKeyDown(OIS::KC_R) && mToggleDelay <= 0)
     {
         cyclePolygonMode();

@@ -94,6 +94,7 @@ protected:
     float mMoveScale = 0;
     float mRotateScale = 0; ///< degrees this frame
     float mToggleDelay = 0; ///< seconds until the next toggle key is accepted
+    bool mF11WasDown = false;
     Ogre::Radian mYawAngle{0};
     Ogre::Radian mPitchAngle{0};
     Ogre::TextureFilterOptions mFilterMode = Ogre::TFO_BILINEAR;

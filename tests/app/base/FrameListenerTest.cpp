@@ -248,6 +248,22 @@ TEST_F(FrameListenerTest, F12SavesAScreenshotAsPrintScreenDoes)
     EXPECT_EQ(listener->mDebugText, "Saved: screenshot_1.png");
 }
 
+// F11 acts once a press, however many frames (and however much frame time) the key stays down.
+TEST_F(FrameListenerTest, F11TogglesOncePerPressHoweverLongItIsHeld)
+{
+    int toggles = 0;
+    listener->mToggleFullscreen = [&] { ++toggles; };
+    keyboard.held = {OIS::KC_F11};
+    for (int i = 0; i < 60; ++i)
+        frame(0.0166667f);
+    EXPECT_EQ(toggles, 1);
+    keyboard.held = {};
+    frame(0.0166667f);
+    keyboard.held = {OIS::KC_F11};
+    frame(0.0166667f);
+    EXPECT_EQ(toggles, 2);
+}
+
 TEST_F(FrameListenerTest, ScreenshotsAreNumberedFromOneAndReported)
 {
     keyboard.held = {OIS::KC_SYSRQ};
