@@ -160,6 +160,16 @@ void startStale(StaleAxes& stale, unsigned interface, const xwii_event_abs* kern
                 seen[i] = kernel[i];
     stale.start(kernel, slotCount(interface), seen);
 }
+
+// The assembler carries the kernel's values from here on, as if the interface had just sent them.
+void seedAssembler(DeviceReportAssembler& assembler, unsigned interface, const xwii_event_abs (&values)[4])
+{
+    xwii_event event;
+    std::memset(&event, 0, sizeof event);
+    std::memcpy(event.v.abs, values, sizeof values);
+    event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
+    assembler.seed(event);
+}
 } // namespace
 
 void DeviceSource::seedAxes(unsigned interface)
@@ -172,11 +182,7 @@ void DeviceSource::seedAxes(unsigned interface)
     // The library's cache starts at zero with the interface.
     std::memset(mConnection.libraryCache[index], 0, sizeof mConnection.libraryCache[index]);
     startStale(mConnection.stale[index], interface, values, mConnection.libraryCache[index]);
-    xwii_event event;
-    std::memset(&event, 0, sizeof event);
-    std::memcpy(event.v.abs, values, sizeof values);
-    event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
-    mConnection.assembler.seed(event);
+    seedAssembler(mConnection.assembler, interface, values);
 }
 
 void DeviceSource::readKernelState(double receivedAt)
@@ -189,11 +195,7 @@ void DeviceSource::readKernelState(double receivedAt)
             continue;
         const int index = axisIndex(interface);
         startStale(mConnection.stale[index], interface, values, mConnection.libraryCache[index]);
-        xwii_event event;
-        std::memset(&event, 0, sizeof event);
-        std::memcpy(event.v.abs, values, sizeof values);
-        event.type = interface == XWII_IFACE_IR ? XWII_EVENT_IR : XWII_EVENT_ACCEL;
-        mConnection.assembler.seed(event);
+        seedAssembler(mConnection.assembler, interface, values);
     }
     // Key events carry no state of the others: a press or release dropped with the buffer is lost for good.
     std::uint32_t held = 0;

@@ -137,10 +137,7 @@ TEST_F(RoomProgramTest, TheSameTraceTwiceEndsWithTheSameObjectsInTheSamePlaces)
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
-        const fs::path dir = work / ("run" + std::to_string(run));
-        fs::create_directories(dir);
-        fs::create_symlink(buildRunFolder() / "Media", dir / "Media");
-        fs::copy_file(work / "resources.cfg", dir / "resources.cfg");
+        const fs::path dir = runFolder("run" + std::to_string(run));
         auto app = startReplay(trace, dir);
         // The trace ends with the remote going away; cancelling the question ends the session at that frame (the
         // one whole-program test of that way to the end).

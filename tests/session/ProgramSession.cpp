@@ -57,6 +57,15 @@ std::unique_ptr<ChildProcess> ProgramSession::start(std::vector<std::string> env
                                           env, args);
 }
 
+fs::path ProgramSession::runFolder(const std::string& name) const
+{
+    const fs::path dir = work / name;
+    fs::create_directories(dir);
+    fs::create_symlink(buildRunFolder() / "Media", dir / "Media");
+    fs::copy_file(work / "resources.cfg", dir / "resources.cfg");
+    return dir;
+}
+
 std::string ProgramSession::log(const fs::path& dir) const
 {
     return readTextFile((dir.empty() ? work : dir) / "Ogre.log");

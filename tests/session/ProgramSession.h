@@ -35,6 +35,9 @@ protected:
     /// the run folder's "user-data" unless `env` names an XDG_DATA_HOME; `env` as for ChildProcess.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> env, std::vector<std::string> args = {},
                                         const std::filesystem::path& dir = {}) const;
+    /// Another run folder inside the test's, `work`/`name`, made as the test's is (Media linked, resources.cfg
+    /// copied): for a test that runs the program more than once and compares the runs.
+    std::filesystem::path runFolder(const std::string& name) const;
     /// The engine log of `dir` (default: the test's run folder).
     std::string log(const std::filesystem::path& dir = {}) const;
     /// Waits up to `seconds` for the log of `dir` to hold `text` at least `count` times.

@@ -76,10 +76,7 @@ TEST_F(DeviceRecordingProgramTest, ADeviceRecordingPlaysTheSameSessionEveryRun)
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
-        const fs::path dir = work / ("run" + std::to_string(run));
-        fs::create_directories(dir);
-        fs::create_symlink(buildRunFolder() / "Media", dir / "Media");
-        fs::copy_file(work / "resources.cfg", dir / "resources.cfg");
+        const fs::path dir = runFolder("run" + std::to_string(run));
         std::ofstream(dir / "session.events") << recording();
         // The session ends by its own clock, well after the silence has let the held key go.
         // Pictures once Down is held and a while later, as the pad moves the view.
